@@ -1,0 +1,46 @@
+# A thin wrapper over CMake and Ninja.
+BUILD ?= build
+SAVER ?= TORVEKA
+ARGS ?=
+PREFIX ?= /usr/local
+CMAKE_FLAGS ?=
+ifeq ($(SANITIZE),1)
+BUILD := build-san
+CMAKE_FLAGS += -DPELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+endif
+
+.PHONY: all deps build run test bench fuzz install clean distclean
+
+all: build
+
+deps:
+	@scripts/deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+run: build
+	$(BUILD)/$(SAVER) $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+
+bench: build
+	cmake --build $(BUILD) --target pelmora_bench
+	$(BUILD)/bench/pelmora_bench
+
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DPELMORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	cmake --build $(BUILD) --target clean
+
+distclean:
+	rm -rf build build-san build-fuzz

@@ -1,0 +1,6 @@
+file(READ ${IN} hex HEX)
+string(LENGTH "${hex}" n)
+math(EXPR size "${n} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
+string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" body "${body}")
+file(WRITE ${OUT} "#include <cstddef>\n#include <cstdint>\nextern const std::uint8_t ${SYM}[];\nextern const std::size_t ${SYM}_size;\nconst std::uint8_t ${SYM}[] = {\n${body}};\nconst std::size_t ${SYM}_size = ${size};\n")

@@ -1,0 +1,23 @@
+#pragma once
+// The private-profile functions over INI files in the Windows directory.
+#include <optional>
+#include <string>
+
+namespace win {
+
+// The Windows directory: $PELMORA_WINDIR, else ${XDG_CONFIG_HOME:-~/.config}/pelmora.
+std::string WindowsDirectory();
+
+// The value of key in section, or nullopt when the file, section or key is
+// missing, the file is unreadable or over 1 MiB, or the value is longer
+// than 255 characters. Section and key names match without regard to case.
+std::optional<std::string> GetPrivateProfileString(const std::string& section,
+                                                   const std::string& key,
+                                                   const std::string& file_name);
+
+// Stores value under key (creating file, section and key as needed), keeping
+// every other line. Atomic and locked. False when it cannot be made.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& file_name);
+
+}  // namespace win

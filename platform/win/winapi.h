@@ -1,0 +1,19 @@
+#pragma once
+// Screen metrics and the desktop window's device context.
+#include "platform/win/gdi.h"
+
+namespace win {
+
+using HWND = unsigned;
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+
+int GetSystemMetrics(int index);
+HWND GetDesktopWindow();
+// A device context over the live desktop, clipped to the primary screen.
+DC* GetDC(HWND window);
+int ReleaseDC(HWND window, DC* dc);
+// How many desktop DCs are held now.
+int DesktopDCsHeld();
+
+}  // namespace win
