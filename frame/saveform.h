@@ -31,6 +31,7 @@ class TSaverForm : public vcl::TForm {
   vcl::TCanvas* MakeDesktopCanvas();
   vcl::TCanvas* DesktopCanvas() { return m_desktop_canvas.get(); }
   void ReleaseResources() override;
+  ~TSaverForm() override { ReleaseDesktop(); }
 
  protected:
   explicit TSaverForm(vcl::TComponent* owner);

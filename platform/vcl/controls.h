@@ -25,6 +25,10 @@ enum class TAlign { alNone, alClient };
 
 class TWinControl;
 
+// Runs what a user's action on a control sets off; a failure goes to the
+// application's error box, as for any event handler.
+void UserAction(const std::function<void()>& action);
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* owner);
@@ -134,6 +138,7 @@ class TScrollBar : public TWinControl {
   void SetProperty(const PropertyDesc& p, TForm& root) override;
 
  private:
+  void ScrollBy(TScrollCode code, int pos);
   int m_min = 0, m_max = 100, m_position = 0, m_large = 1, m_small = 1;
 };
 
@@ -143,7 +148,7 @@ class TCheckBox : public TWinControl {
   bool Checked() const { return m_checked; }
   // Toggling fires OnClick; setting the present state does nothing.
   void SetChecked(bool v);
-  void Click() { SetChecked(!m_checked); }
+  void Click();  // the user's click
   void SetProperty(const PropertyDesc& p, TForm& root) override;
 
  private:
@@ -156,7 +161,7 @@ class TRadioButton : public TWinControl {
   bool Checked() const { return m_checked; }
   // True unchecks the siblings silently, then fires OnClick; False is silent.
   void SetChecked(bool v);
-  void Click() { if (!m_checked) SetChecked(true); }
+  void Click();  // the user's click: checks an unchecked button
   void SetProperty(const PropertyDesc& p, TForm& root) override;
 
  private:

@@ -34,11 +34,13 @@ class TForm : public TWinControl, public backend::WindowEvents {
   TWindowState WindowState = TWindowState::wsNormal;
   TPosition Position = TPosition::poDesigned;
   bool Ctl3D = true;
-  TColor FormColor = clBtnFace;
   TControl* ActiveControl = nullptr;
 
   int ClientWidth() const;
   int ClientHeight() const;
+  // The client size of the stored description (before the window sizes it).
+  int StoredClientWidth() const { return m_client_width; }
+  int StoredClientHeight() const { return m_client_height; }
   void SetClientWidth(int w);
   void SetClientHeight(int h);
   // Setting Left moves the window (also beyond the screen).
@@ -114,18 +116,24 @@ class TForm : public TWinControl, public backend::WindowEvents {
     m_methods[name] =
         TMouseMoveEvent([self, m](TObject* s, TShiftState sh, int x, int y) { (self->*m)(s, sh, x, y); });
   }
+  // A published component field: the loader makes the component named so
+  // and stores it here.
   template <class T>
   void Field(const std::string& name, T*& field) {
-    m_fields[name] = [&field, name](TComponent* c) {
-      field = dynamic_cast<T*>(c);
-      if (!field) throw win::EReadError("Field " + name + " has the wrong class");
-    };
+    m_fields[name] = FieldEntry{
+        [](TComponent* owner) -> std::unique_ptr<TComponent> { return std::make_unique<T>(owner); },
+        [&field](TComponent* c) { field = static_cast<T*>(c); }};
   }
 
  private:
   void EnsureSurface();
   std::map<std::string, std::any> m_methods;
-  std::map<std::string, std::function<void(TComponent*)>> m_fields;
+  struct FieldEntry {
+    std::function<std::unique_ptr<TComponent>(TComponent*)> create;
+    std::function<void(TComponent*)> assign;
+  };
+  std::map<std::string, FieldEntry> m_fields;
+  std::string m_active_control;
   std::unique_ptr<backend::WindowPeer> m_peer;
   std::unique_ptr<win::Bitmap> m_surface;
   std::unique_ptr<win::DC> m_dc;
@@ -135,6 +143,7 @@ class TForm : public TWinControl, public backend::WindowEvents {
   bool m_activated = false;
   bool m_closed = false;
   bool m_left_down = false;
+  bool m_in_modal = false;
   TModalResult m_modal_result = TModalResult::mrNone;
 };
 
