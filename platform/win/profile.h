@@ -1,5 +1,6 @@
 #pragma once
 // The private-profile functions over INI files in the Windows directory.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,11 @@ std::optional<std::string> GetPrivateProfileString(const std::string& section,
 // every other line. Atomic and locked. False when it cannot be made.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& file_name);
+
+// Test seam for faults the machine cannot easily make (a full disk): when
+// set, it is asked before each write step ("write", "fsync", "rename") and
+// a non-zero errno it returns makes that step fail.
+using ProfileFault = std::function<int(const char* step)>;
+void SetProfileFaultForTesting(ProfileFault fault);
 
 }  // namespace win
