@@ -22,6 +22,8 @@ class TImage : public TControl {
   void SetProperty(const PropertyDesc& p, TForm& root) override;
 
  private:
+  // With AutoSize, takes the picture's size when both sides are positive.
+  void FitPicture();
   TPicture m_picture;
 };
 
