@@ -53,6 +53,7 @@ class TFileListBox : public TCustomListBox {
  private:
   void Refresh();
   std::string m_directory;
+  std::string m_listed_mask;  // the mask of the last reading
   bool m_stale = true;
 };
 
