@@ -33,6 +33,18 @@ const std::string kMissing = "\n";
 
 Integer Narrow(int v) { return win::RangeInt(v); }
 
+// Loads the file at a DOS path; a failure to open it names the path as the
+// program knows it.
+void LoadPicture(vcl::TPicture& picture, const std::string& dos_path) {
+  win::DosResolved file = win::ResolveDosFile(dos_path);
+  if (!file.ok()) throw win::EFOpenError(dos_path);
+  try {
+    picture.LoadFromFile(file.host);
+  } catch (const win::EFOpenError&) {
+    throw win::EFOpenError(dos_path);
+  }
+}
+
 }  // namespace
 
 vcl::FormDesc TSaveForm::Description() {
@@ -108,7 +120,7 @@ void TSaveForm::ChgPicture() {
     vcl::Randomize();
     int k = vcl::Random(win::RangeWord(count));
     pics->SetItemIndex(k);
-    pic->Picture().LoadFromFile(pics->FileName());
+    LoadPicture(pic->Picture(), pics->FileName());
   }
 
   m_pic_rect = win::Rect(0, 0, Narrow(pic->Width()), Narrow(pic->Height()));
