@@ -1,0 +1,291 @@
+#include "aircraft/saveunit.h"
+
+#include "art/art.h"
+#include "frame/program.h"
+#include "frame/speed.h"
+#include "platform/vcl/inifiles.h"
+#include "platform/win/winapi.h"
+
+namespace quintare {
+
+TSaveForm* SaveForm = nullptr;
+
+using vcl::Binary;
+using vcl::ComponentDesc;
+using vcl::Ident;
+using win::Add16;
+using win::LongInt;
+using win::RangeInt;
+using win::RangeWord;
+using I = std::int64_t;
+
+namespace {
+
+constexpr unsigned kDesignInterval = 100;
+
+ComponentDesc Image(const char* name, int width, int height) {
+  return {"TImage", name, "", {{"Width", I{width}}, {"Height", I{height}}, {"Visible", false}}};
+}
+
+ComponentDesc Image(const char* name, int width, int height, const std::uint8_t* data,
+                    std::size_t size) {
+  ComponentDesc d = Image(name, width, height);
+  d.properties.push_back({"Picture.Data", Binary{data, size}});
+  return d;
+}
+
+}  // namespace
+
+vcl::FormDesc TSaveForm::Description() {
+  vcl::FormDesc d = CommonDescription(kDesignInterval);
+  // Sprites 1 and 2 keep control sizes that differ from their bitmaps; the
+  // rectangles follow the controls.
+  d.components.insert(
+      d.components.end(),
+      {
+          Image("Sprite1", 150, 70, art_sprite1_bmp, art_sprite1_bmp_size),
+          Image("Sprite2", 200, 72, art_sprite2_bmp, art_sprite2_bmp_size),
+          Image("Sprite1Mask", 147, 72, art_sprite1mask_bmp, art_sprite1mask_bmp_size),
+          Image("Sprite2Mask", 200, 72, art_sprite2mask_bmp, art_sprite2mask_bmp_size),
+          Image("Sprite1Copy", 147, 72),
+          Image("Sprite2Copy", 200, 72),
+          Image("temp", 97, 49),
+          Image("Sprite1Old", 147, 72),
+          Image("Sprite2old", 200, 72),
+          Image("Sprite3", 179, 108, art_sprite3_bmp, art_sprite3_bmp_size),
+          Image("Sprite3Mask", 179, 108, art_sprite3mask_bmp, art_sprite3mask_bmp_size),
+          Image("Sprite3Copy", 179, 108),
+          Image("Sprite3Old", 179, 108),
+          Image("Sprite4", 157, 106, art_sprite4_bmp, art_sprite4_bmp_size),
+          Image("Sprite4Mask", 157, 106, art_sprite4mask_bmp, art_sprite4mask_bmp_size),
+          Image("Sprite4Copy", 157, 106),
+          Image("Sprite4Old", 157, 106),
+          Image("Sprite5", 150, 79, art_sprite5_bmp, art_sprite5_bmp_size),
+          Image("Sprite5Mask", 150, 79, art_sprite5mask_bmp, art_sprite5mask_bmp_size),
+          Image("Sprite5Copy", 150, 79),
+          Image("Sprite5Old", 150, 79),
+      });
+  return d;
+}
+
+namespace {
+
+// A draw with a 16-bit signed bound, range-tested both ways.
+Integer DrawFrom(Integer bound) { return RangeInt(vcl::Random(RangeWord(bound))); }
+
+Integer WidthOf(TImage* image) { return RangeInt(image->Width()); }
+Integer HeightOf(TImage* image) { return RangeInt(image->Height()); }
+
+}  // namespace
+
+TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
+  Field("Sprite1", Sprite1);
+  Field("Sprite2", Sprite2);
+  Field("Sprite1Mask", Sprite1Mask);
+  Field("Sprite2Mask", Sprite2Mask);
+  Field("Sprite1Copy", Sprite1Copy);
+  Field("Sprite2Copy", Sprite2Copy);
+  Field("temp", temp);
+  Field("Sprite1Old", Sprite1Old);
+  Field("Sprite2old", Sprite2old);
+  Field("Sprite3", Sprite3);
+  Field("Sprite3Mask", Sprite3Mask);
+  Field("Sprite3Copy", Sprite3Copy);
+  Field("Sprite3Old", Sprite3Old);
+  Field("Sprite4", Sprite4);
+  Field("Sprite4Mask", Sprite4Mask);
+  Field("Sprite4Copy", Sprite4Copy);
+  Field("Sprite4Old", Sprite4Old);
+  Field("Sprite5", Sprite5);
+  Field("Sprite5Mask", Sprite5Mask);
+  Field("Sprite5Copy", Sprite5Copy);
+  Field("Sprite5Old", Sprite5Old);
+  Publish("FormActivate", &TSaveForm::FormActivate);
+  Load(Description());
+  m_sprites = {{
+      {Sprite1, Sprite1Mask, Sprite1Copy, Sprite1Old, &DrawRect1, &LastRect1, &PicRect1, &Active1},
+      {Sprite2, Sprite2Mask, Sprite2Copy, Sprite2old, &DrawRect2, &LastRect2, &PicRect2, &Active2},
+      {Sprite3, Sprite3Mask, Sprite3Copy, Sprite3Old, &DrawRect3, &LastRect3, &PicRect3, &Active3},
+      {Sprite4, Sprite4Mask, Sprite4Copy, Sprite4Old, &DrawRect4, &LastRect4, &PicRect4, &Active4},
+      {Sprite5, Sprite5Mask, Sprite5Copy, Sprite5Old, &DrawRect5, &LastRect5, &PicRect5, &Active5},
+  }};
+}
+
+void TSaveForm::FormActivate(TObject*) {
+  FirstMove = true;
+  Active1 = true;
+  Active2 = true;
+  Active3 = false;
+  Active4 = false;
+  Active5 = false;
+
+  if (AniMode) {
+    DrawCanvas = MakeDesktopCanvas();
+    ScreenWidth = RangeInt(win::GetSystemMetrics(win::SM_CXSCREEN));
+    ScreenHeight = RangeInt(win::GetSystemMetrics(win::SM_CYSCREEN));
+    SetLeft(Add16(ScreenWidth, 1000));
+  } else {
+    DrawCanvas = &Canvas();
+    ScreenWidth = RangeInt(ClientWidth());
+    ScreenHeight = RangeInt(ClientHeight());
+  }
+
+  RightLimit = Add16(ScreenWidth, 400);
+  LeftLimit = -400;
+
+  const Integer w1 = WidthOf(Sprite1), h1 = HeightOf(Sprite1);
+  PicRect1 = {0, 0, w1, h1};
+  DrawRect1 = {-300, 0, Add16(w1, -300), h1};
+  LastRect1 = DrawRect1;
+  const Integer w2 = WidthOf(Sprite2), h2 = HeightOf(Sprite2);
+  PicRect2 = {0, 0, w2, h2};
+  DrawRect2 = {ScreenWidth, ScreenHeight, Add16(ScreenWidth, w2), Add16(ScreenHeight, h2)};
+  LastRect2 = DrawRect2;
+  const Integer w3 = WidthOf(Sprite3), h3 = HeightOf(Sprite3);
+  PicRect3 = {0, 0, w3, h3};
+  DrawRect3 = {-350, 0, Add16(w3, -350), h3};
+  LastRect3 = DrawRect3;
+  const Integer w4 = WidthOf(Sprite4), h4 = HeightOf(Sprite4);
+  PicRect4 = {0, 0, w4, h4};
+  DrawRect4 = {ScreenWidth, 0, Add16(ScreenWidth, w4), h4};
+  LastRect4 = DrawRect4;
+  const Integer w5 = WidthOf(Sprite5), h5 = HeightOf(Sprite5);
+  PicRect5 = {0, 0, w5, h5};
+  DrawRect5 = {-300, 0, Add16(w5, -300), h5};
+  LastRect5 = DrawRect5;
+
+  temp->SetWidth(ScreenWidth);
+  temp->SetHeight(ScreenHeight);
+  temp->Canvas().CopyMode = win::SRCCOPY;
+
+  vcl::TIniFile ini(frame::kIniName);
+  frame::SetAnimationInterval(ini, "Vessaro", *AnimationTimer);
+}
+
+void TSaveForm::FormAnimate() {
+  vcl::Randomize();
+  if (DrawCanvas) sprites::Compose(*DrawCanvas, *temp, m_sprites);
+  Move();
+}
+
+void TSaveForm::Move() {
+  // Sprite 1: left to right, wobbling.
+  {
+    TRect& r = DrawRect1;
+    const Integer w = WidthOf(Sprite1), h = HeightOf(Sprite1);
+    if (r.Left >= RightLimit) {
+      r.Left = LeftLimit;
+      r.Top = DrawFrom(ScreenHeight);
+      r.Right = Add16(r.Left, w);
+      r.Bottom = Add16(r.Top, h);
+      Active1 = false;
+    }
+    if (Active1) {
+      LastRect1 = DrawRect1;
+      r.Left = Add16(r.Left, 30);
+      r.Right = Add16(r.Left, w);
+      r.Top = RangeInt(LongInt(r.Top) + vcl::Random(10));
+      r.Top = RangeInt(LongInt(r.Top) - vcl::Random(10));
+      r.Bottom = Add16(r.Top, h);
+    } else if (vcl::Random(75) == 3) {
+      Active1 = true;
+    }
+  }
+  // Sprite 2: right to left, climbing; restarts at least 200 down.
+  {
+    TRect& r = DrawRect2;
+    const Integer w = WidthOf(Sprite2), h = HeightOf(Sprite2);
+    if (r.Left < LeftLimit) {
+      r.Left = RightLimit;
+      r.Top = RangeInt(win::AddWord(vcl::Random(RangeWord(ScreenHeight)), 200));
+      r.Right = Add16(r.Left, w);
+      r.Bottom = Add16(r.Top, h);
+      Active2 = false;
+    }
+    if (Active2) {
+      LastRect2 = DrawRect2;
+      r.Left = Add16(r.Left, -60);
+      r.Right = Add16(r.Left, w);
+      r.Top = Add16(r.Top, -10);
+      r.Bottom = Add16(r.Top, h);
+    } else if (vcl::Random(35) == 7) {
+      Active2 = true;
+    }
+  }
+  // Sprite 3: left to right, descending; reset only beyond the limit.
+  {
+    TRect& r = DrawRect3;
+    const Integer w = WidthOf(Sprite3), h = HeightOf(Sprite3);
+    if (r.Left > RightLimit) {
+      r.Left = LeftLimit;
+      r.Top = DrawFrom(ScreenHeight);
+      r.Right = Add16(r.Left, w);
+      r.Bottom = Add16(r.Top, h);
+      Active3 = false;
+    }
+    if (Active3) {
+      LastRect3 = DrawRect3;
+      r.Left = Add16(r.Left, 60);
+      r.Right = Add16(r.Left, w);
+      r.Top = Add16(r.Top, 10);
+      r.Bottom = Add16(r.Top, h);
+    } else if (vcl::Random(30) == 9) {
+      Active3 = true;
+    }
+  }
+  // Sprite 4: right to left, descending slowly.
+  {
+    TRect& r = DrawRect4;
+    const Integer w = WidthOf(Sprite4), h = HeightOf(Sprite4);
+    if (r.Left < LeftLimit) {
+      r.Left = RightLimit;
+      r.Top = DrawFrom(ScreenHeight);
+      r.Right = Add16(r.Left, w);
+      r.Bottom = Add16(r.Top, h);
+      Active4 = false;
+    }
+    if (Active4) {
+      LastRect4 = DrawRect4;
+      r.Left = Add16(r.Left, -60);
+      r.Right = Add16(r.Left, w);
+      r.Top = Add16(r.Top, 5);
+      r.Bottom = Add16(r.Top, h);
+    } else if (vcl::Random(60) == 11) {
+      Active4 = true;
+    }
+  }
+  // Sprite 5: left to right, wobbling with a drift upward.
+  {
+    TRect& r = DrawRect5;
+    const Integer w = WidthOf(Sprite5), h = HeightOf(Sprite5);
+    if (r.Left >= RightLimit) {
+      r.Left = LeftLimit;
+      r.Top = DrawFrom(ScreenHeight);
+      r.Right = Add16(r.Left, w);
+      r.Bottom = Add16(r.Top, h);
+      Active5 = false;
+    }
+    if (Active5) {
+      LastRect5 = DrawRect5;
+      r.Left = Add16(r.Left, 30);
+      r.Right = Add16(r.Left, w);
+      r.Top = RangeInt(LongInt(r.Top) + vcl::Random(10));
+      r.Top = RangeInt(LongInt(r.Top) - vcl::Random(10) - 5);
+      r.Bottom = Add16(r.Top, h);
+    } else if (vcl::Random(40) == 3) {
+      Active5 = true;
+    }
+  }
+}
+
+void TSaveForm::EraseFromDesktop() {
+  if (DrawCanvas) sprites::EraseShown(*DrawCanvas, m_sprites);
+}
+
+void TSaveForm::ReleaseResources() {
+  frame::TSaverForm::ReleaseResources();
+  // The desktop canvas is gone with its DC.
+  if (AniMode) DrawCanvas = nullptr;
+}
+
+}  // namespace quintare
