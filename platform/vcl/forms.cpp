@@ -217,7 +217,9 @@ void TForm::NativeMouseUp(backend::MouseButton b, unsigned shift, int x, int y) 
     m_left_down = false;
     if (OnClick) Application->Guard([&] { OnClick(this); });
   }
-  if (m_closed || !OnMouseUp) return;
+  // The release's own event follows in the same message, even after the
+  // click asked to close.
+  if (!OnMouseUp) return;
   Application->Guard([&] { OnMouseUp(this, ButtonOf(b), shift, x, y); });
 }
 

@@ -131,15 +131,16 @@ TEST(SpeedDialog, RefusedWriteShowsABoxAndKeepsThePosition) {
   frame::Tconfig* config = nullptr;
   env.App().CreateForm(config, "Ferrowyn", "Ferrowyn's");
   config->Show();
-  // The load's write-back fails too, but only if the position changed.
+  // The load moved the scroll bar from 5 to 3, and its write-back failed.
   EXPECT_EQ(config->speedscroll->Position(), 3);
-  EXPECT_TRUE(env.Backend().Boxes().empty());
+  ASSERT_EQ(env.Backend().Boxes().size(), 1u);
+  EXPECT_EQ(env.Backend().Boxes()[0].text, "Unable to write to PELMORA.Ini.");
+  EXPECT_EQ(env.Backend().Boxes()[0].caption, "Ferrowyn");
+  // Each later change fails again, keeping its new position.
   config->speedscroll->Scroll(vcl::TScrollCode::scLineDown);
   config->speedscroll->Scroll(vcl::TScrollCode::scLineDown);
   EXPECT_EQ(config->speedscroll->Position(), 5);
-  ASSERT_EQ(env.Backend().Boxes().size(), 2u);
-  EXPECT_EQ(env.Backend().Boxes()[1].text, "Unable to write to PELMORA.Ini.");
-  EXPECT_EQ(env.Backend().Boxes()[1].caption, "Ferrowyn");
+  EXPECT_EQ(env.Backend().Boxes().size(), 3u);
   EXPECT_EQ(env.IniText(), "[Screen Saver]\nFerrowyn-Speed=3\n");
 }
 
