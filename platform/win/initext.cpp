@@ -156,11 +156,16 @@ std::string SetValue(std::string_view text, std::string_view section, std::strin
   std::string key_line = std::string(key) + "=" + stored;
   // After the last line of the first such section that is not blank.
   const Line* after = nullptr;
-  for (const Line& line : lines) {
-    if (line.kind == Kind::kSection && !after && SameName(line.name, section)) {
-      after = &line;
-    } else if (after && line.kind != Kind::kBlank) {
-      if (line.section != after - lines.data()) break;
+  int header = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (header < 0) {
+      if (line.kind == Kind::kSection && SameName(line.name, section)) {
+        header = int(i);
+        after = &line;
+      }
+    } else if (line.kind != Kind::kBlank) {
+      if (line.section != header) break;
       after = &line;
     }
   }

@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "22", "[Screen Saver]\nK=22"},
         WriteCase{"add after the section's last line", "[Screen Saver]\nA=1\n\n[Other]\nB=2\n", kSaver,
                   "K", "3", "[Screen Saver]\nA=1\nK=3\n\n[Other]\nB=2\n"},
+        WriteCase{"add after several keys and an odd line", "[Screen Saver]\nA=1\nB=2\nodd\n\n\n[O]\nC=3\n",
+                  kSaver, "K", "3", "[Screen Saver]\nA=1\nB=2\nodd\nK=3\n\n\n[O]\nC=3\n"},
         WriteCase{"add with crlf", "[Screen Saver]\r\nA=1\r\n", kSaver, "K", "3",
                   "[Screen Saver]\r\nA=1\r\nK=3\r\n"},
         WriteCase{"add after a last line without an end", "[Screen Saver]\nA=1", kSaver, "K", "3",
