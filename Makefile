@@ -4,9 +4,11 @@ SAVER ?= TORVEKA
 ARGS ?=
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
+TEST_ENV ?=
 ifeq ($(SANITIZE),1)
 BUILD := build-san
 CMAKE_FLAGS += -DPELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+TEST_ENV += LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ASAN_OPTIONS=detect_leaks=1
 endif
 
 .PHONY: all deps build run test bench fuzz install clean distclean
@@ -26,7 +28,7 @@ run: build
 	$(BUILD)/$(SAVER) $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+	$(TEST_ENV) ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
 
 bench: build
 	cmake --build $(BUILD) --target pelmora_bench
@@ -34,7 +36,7 @@ bench: build
 
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DPELMORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz
+	cmake --build build-fuzz --target fuzz_all
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
