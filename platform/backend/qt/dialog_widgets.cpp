@@ -1,0 +1,657 @@
+#include "platform/backend/qt/dialog_widgets.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/backend/qt/dialog_window.h"
+#include "platform/vcl/controls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/spin.h"
+
+namespace backend::qt {
+
+namespace {
+
+QColor ColorOf(vcl::TColor c) {
+  win::COLORREF rgb = vcl::ColorToRGB(c);
+  return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+QString Text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The platform's cursor numbers.
+Qt::CursorShape CursorOf(int c) {
+  switch (c) {
+    case -2: return Qt::ArrowCursor;
+    case -3: return Qt::CrossCursor;
+    case -4: return Qt::IBeamCursor;
+    case -5: return Qt::SizeAllCursor;
+    case -6: return Qt::SizeBDiagCursor;
+    case -7: return Qt::SizeVerCursor;
+    case -8: return Qt::SizeFDiagCursor;
+    case -9: return Qt::SizeHorCursor;
+    case -10: return Qt::UpArrowCursor;
+    case -11: return Qt::WaitCursor;
+    case -12: return Qt::DragMoveCursor;
+    case -13: return Qt::ForbiddenCursor;
+    case -14: return Qt::SplitHCursor;
+    case -15: return Qt::SplitVCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+void SetTextColor(QWidget* w, vcl::TColor c) {
+  QPalette p = w->palette();
+  QColor q = ColorOf(c);
+  p.setColor(QPalette::Active, QPalette::WindowText, q);
+  p.setColor(QPalette::Inactive, QPalette::WindowText, q);
+  p.setColor(QPalette::Active, QPalette::ButtonText, q);
+  p.setColor(QPalette::Inactive, QPalette::ButtonText, q);
+  p.setColor(QPalette::Active, QPalette::Text, q);
+  p.setColor(QPalette::Inactive, QPalette::Text, q);
+  w->setPalette(p);
+}
+
+void SetBackground(QWidget* w, vcl::TColor c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, ColorOf(c));
+  p.setColor(QPalette::Button, ColorOf(c));
+  w->setPalette(p);
+}
+
+// The platform's check-mark glyph of an OK button.
+QIcon CheckMark() {
+  QPixmap pm(18, 18);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(QColor(0, 128, 0), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  const QPointF pts[] = {{3.0, 9.5}, {7.0, 13.5}, {15.0, 4.0}};
+  p.drawPolyline(pts, 3);
+  return QIcon(pm);
+}
+
+void DrawBevel(QPainter& p, QRect& r, vcl::TPanelBevel bevel) {
+  if (bevel == vcl::TPanelBevel::bvNone) return;
+  QColor light(255, 255, 255), dark(128, 128, 128);
+  QColor tl = bevel == vcl::TPanelBevel::bvRaised ? light : dark;
+  QColor br = bevel == vcl::TPanelBevel::bvRaised ? dark : light;
+  p.setPen(tl);
+  p.drawLine(r.left(), r.top(), r.right(), r.top());
+  p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+  p.setPen(br);
+  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+  r.adjust(1, 1, -1, -1);
+}
+
+// --- widgets ---
+
+class PanelWidget : public QWidget {
+ public:
+  PanelWidget(vcl::TPanel& panel, QWidget* parent) : QWidget(parent), m_panel(panel) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QRect r = rect();
+    p.fillRect(r, ColorOf(m_panel.Color()));
+    DrawBevel(p, r, m_panel.BevelOuter);
+    DrawBevel(p, r, m_panel.BevelInner);
+    if (!m_panel.Caption().empty()) {
+      p.setPen(ColorOf(m_panel.Font().Color));
+      p.setFont(font());
+      p.drawText(r, Qt::AlignCenter | Qt::TextShowMnemonic, Text(m_panel.Caption()));
+    }
+  }
+
+ private:
+  vcl::TPanel& m_panel;
+};
+
+class GroupBoxWidget : public QWidget {
+ public:
+  GroupBoxWidget(vcl::TGroupBox& box, QWidget* parent) : QWidget(parent), m_box(box) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ColorOf(m_box.Color()));
+    QFontMetrics fm(font());
+    int top = fm.height() / 2;
+    QRect frame = rect().adjusted(0, top, -1, -1);
+    // An etched frame: shadow, then highlight one pixel further in.
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(QColor(255, 255, 255));
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (!m_box.Caption().empty()) {
+      QString t = Text(m_box.Caption());
+      int w = fm.horizontalAdvance(QString(t).remove(QLatin1Char('&')));
+      QRect tr(8, 0, w + 2, fm.height());
+      p.fillRect(tr, ColorOf(m_box.Color()));
+      p.setPen(ColorOf(m_box.Font().Color));
+      p.setFont(font());
+      p.drawText(tr, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, t);
+    }
+  }
+
+ private:
+  vcl::TGroupBox& m_box;
+};
+
+class ScrollBarWidget : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+  void CancelPress() {
+    setRepeatAction(SliderNoAction);
+    if (isSliderDown()) setSliderDown(false);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&release);
+  }
+};
+
+class ListWidget : public QListWidget {
+ public:
+  std::function<void()> on_enter;
+  using QListWidget::QListWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && on_enter) {
+      e->accept();
+      on_enter();
+      return;
+    }
+    QListWidget::keyPressEvent(e);
+  }
+};
+
+// --- bindings ---
+
+class LabelBinding : public Binding {
+ public:
+  LabelBinding(vcl::TLabel& l, QWidget* parent, DialogWindow& d) : Binding(l, d), m_label(l) {
+    m_widget = new QLabel(parent);
+    m_widget->setTextFormat(Qt::PlainText);
+    m_widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_widget->setWordWrap(false);
+    m_widget->setFocusPolicy(Qt::NoFocus);
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override {
+    m_widget->setText(Text(m_label.Caption()));
+    SetTextColor(m_widget, m_label.Font().Color);
+    if (m_label.AutoSize) {
+      // Sized to its text, as the stored place was made for.
+      int w = QFontMetrics(m_widget->font()).horizontalAdvance(m_widget->text());
+      if (w > m_widget->width()) m_widget->resize(w, m_widget->height());
+    }
+  }
+
+ private:
+  vcl::TLabel& m_label;
+  QLabel* m_widget;
+};
+
+class PanelBinding : public Binding {
+ public:
+  PanelBinding(vcl::TPanel& p, QWidget* parent, DialogWindow& d) : Binding(p, d) {
+    m_widget = new PanelWidget(p, parent);
+    m_widget->setFocusPolicy(Qt::NoFocus);
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override { m_widget->update(); }
+  bool IsContainer() const override { return true; }
+
+ private:
+  PanelWidget* m_widget;
+};
+
+class GroupBoxBinding : public Binding {
+ public:
+  GroupBoxBinding(vcl::TGroupBox& g, QWidget* parent, DialogWindow& d) : Binding(g, d) {
+    m_widget = new GroupBoxWidget(g, parent);
+    m_widget->setFocusPolicy(Qt::NoFocus);
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override { m_widget->update(); }
+  bool IsContainer() const override { return true; }
+
+ private:
+  GroupBoxWidget* m_widget;
+};
+
+class ScrollBarBinding : public Binding {
+ public:
+  ScrollBarBinding(vcl::TScrollBar& s, QWidget* parent, DialogWindow& d) : Binding(s, d), m_bar(s) {
+    Qt::Orientation o = s.Width() >= s.Height() ? Qt::Horizontal : Qt::Vertical;
+    m_widget = new ScrollBarWidget(o, parent);
+    QObject::connect(m_widget, &QAbstractSlider::actionTriggered, m_widget, [this](int action) { Act(action); });
+  }
+  QWidget* Widget() override { return m_widget; }
+  void CancelPress() override { m_widget->CancelPress(); }
+
+ protected:
+  void SyncContent() override {
+    m_widget->setRange(m_bar.Min(), std::max(m_bar.Min(), m_bar.Max()));
+    m_widget->setSingleStep(m_bar.SmallChange());
+    m_widget->setPageStep(m_bar.LargeChange());
+    if (m_widget->sliderPosition() != m_bar.Position() || m_widget->value() != m_bar.Position()) {
+      m_widget->setValue(m_bar.Position());
+      m_widget->setSliderPosition(m_bar.Position());
+    }
+  }
+
+ private:
+  void Act(int action) {
+    using vcl::TScrollCode;
+    TScrollCode code;
+    int pos = 0;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: code = TScrollCode::scLineDown; break;
+      case QAbstractSlider::SliderSingleStepSub: code = TScrollCode::scLineUp; break;
+      case QAbstractSlider::SliderPageStepAdd: code = TScrollCode::scPageDown; break;
+      case QAbstractSlider::SliderPageStepSub: code = TScrollCode::scPageUp; break;
+      case QAbstractSlider::SliderToMinimum: code = TScrollCode::scTop; break;
+      case QAbstractSlider::SliderToMaximum: code = TScrollCode::scBottom; break;
+      case QAbstractSlider::SliderMove:
+        code = TScrollCode::scTrack;
+        pos = m_widget->sliderPosition();
+        break;
+      default: return;
+    }
+    m_dialog.UserInput([&] { m_bar.Scroll(code, pos); });
+    // Qt moves the slider itself after this signal; it must land where the
+    // model is.
+    QSignalBlocker block(m_widget);
+    m_widget->setSliderPosition(m_bar.Position());
+  }
+
+  vcl::TScrollBar& m_bar;
+  ScrollBarWidget* m_widget;
+};
+
+class CheckBoxBinding : public Binding {
+ public:
+  CheckBoxBinding(vcl::TCheckBox& c, QWidget* parent, DialogWindow& d) : Binding(c, d), m_box(c) {
+    m_widget = new QCheckBox(parent);
+    QObject::connect(m_widget, &QAbstractButton::clicked, m_widget,
+                     [this] { m_dialog.UserInput([this] { m_box.Click(); }); });
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override {
+    m_widget->setText(Text(m_box.Caption()));
+    m_widget->setChecked(m_box.Checked());
+    SetTextColor(m_widget, m_box.Font().Color);
+  }
+
+ private:
+  vcl::TCheckBox& m_box;
+  QCheckBox* m_widget;
+};
+
+class RadioBinding : public Binding {
+ public:
+  RadioBinding(vcl::TRadioButton& r, QWidget* parent, DialogWindow& d) : Binding(r, d), m_radio(r) {
+    m_widget = new QRadioButton(parent);
+    // The model keeps the group's one choice.
+    m_widget->setAutoExclusive(false);
+    QObject::connect(m_widget, &QAbstractButton::clicked, m_widget,
+                     [this] { m_dialog.UserInput([this] { m_radio.Click(); }); });
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override {
+    m_widget->setText(Text(m_radio.Caption()));
+    m_widget->setChecked(m_radio.Checked());
+    SetTextColor(m_widget, m_radio.Font().Color);
+  }
+
+ private:
+  vcl::TRadioButton& m_radio;
+  QRadioButton* m_widget;
+};
+
+class BitBtnBinding : public Binding {
+ public:
+  BitBtnBinding(vcl::TBitBtn& b, QWidget* parent, DialogWindow& d) : Binding(b, d), m_button(b) {
+    m_widget = new QPushButton(parent);
+    m_widget->setAutoDefault(false);
+    if (b.Kind == vcl::TBitBtnKind::bkOK) {
+      m_widget->setIcon(CheckMark());
+      m_widget->setIconSize(QSize(18, 18));
+    }
+    QObject::connect(m_widget, &QAbstractButton::clicked, m_widget, [this] { Press(); });
+  }
+  QWidget* Widget() override { return m_widget; }
+  bool IsDefaultButton() const override { return m_button.Default; }
+  void Press() override {
+    m_dialog.UserInput([this] { m_button.Click(); });
+  }
+
+ protected:
+  void SyncContent() override {
+    std::string caption = m_button.Caption();
+    if (caption.empty() && m_button.Kind == vcl::TBitBtnKind::bkOK) caption = "OK";
+    m_widget->setText(Text(caption));
+    m_widget->setDefault(m_button.Default);
+    SetTextColor(m_widget, m_button.Font().Color);
+  }
+
+ private:
+  vcl::TBitBtn& m_button;
+  QPushButton* m_widget;
+};
+
+class ListBoxBinding : public Binding {
+ public:
+  ListBoxBinding(vcl::TCustomListBox& l, QWidget* parent, DialogWindow& d) : Binding(l, d), m_list(l) {
+    m_widget = new ListWidget(parent);
+    m_widget->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_widget->setUniformItemSizes(true);
+    m_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_widget->setFrameShape(QFrame::Box);
+    QObject::connect(m_widget, &QListWidget::currentRowChanged, m_widget, [this](int row) {
+      m_dialog.UserInput([this, row] { m_list.SetItemIndex(row); });
+    });
+    QObject::connect(m_widget, &QListWidget::itemDoubleClicked, m_widget, [this](QListWidgetItem* item) {
+      OpenLater(m_widget->row(item));
+    });
+    m_widget->on_enter = [this] { OpenLater(m_widget->currentRow()); };
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override {
+    if (m_items != m_list.Items() || m_item_height != m_list.ItemHeight) {
+      m_items = m_list.Items();
+      m_item_height = m_list.ItemHeight;
+      m_widget->clear();
+      for (const std::string& s : m_items) {
+        auto* item = new QListWidgetItem(Text(s), m_widget);
+        item->setSizeHint(QSize(0, std::max(1, m_item_height)));
+      }
+    }
+    if (m_widget->currentRow() != m_list.ItemIndex()) m_widget->setCurrentRow(m_list.ItemIndex());
+  }
+
+ private:
+  // Opening rebuilds the list it came from: after Qt is done with it.
+  void OpenLater(int row) {
+    if (row < 0) return;
+    m_dialog.UserInputLater([this, row] {
+      if (row < int(m_list.Items().size())) m_list.Open(row);
+    });
+  }
+
+  vcl::TCustomListBox& m_list;
+  ListWidget* m_widget;
+  std::vector<std::string> m_items;
+  int m_item_height = -1;
+};
+
+class ComboBinding : public Binding {
+ public:
+  ComboBinding(vcl::TCustomComboBox& c, QWidget* parent, DialogWindow& d) : Binding(c, d), m_combo(c) {
+    m_widget = new QComboBox(parent);
+    m_widget->setEditable(false);
+    QObject::connect(m_widget, &QComboBox::activated, m_widget, [this](int i) {
+      m_dialog.UserInputLater([this, i] {
+        if (i >= 0 && i < int(m_combo.Items().size())) m_combo.Choose(i);
+      });
+    });
+  }
+  QWidget* Widget() override { return m_widget; }
+
+ protected:
+  void SyncContent() override {
+    if (m_items != m_combo.Items()) {
+      m_items = m_combo.Items();
+      m_widget->clear();
+      for (const std::string& s : m_items) m_widget->addItem(Text(s));
+    }
+    if (m_widget->currentIndex() != m_combo.ItemIndex()) m_widget->setCurrentIndex(m_combo.ItemIndex());
+  }
+
+ private:
+  vcl::TCustomComboBox& m_combo;
+  QComboBox* m_widget;
+  std::vector<std::string> m_items;
+};
+
+// A number with arrow buttons; every key goes to the model.
+class SpinBinding : public Binding, public QObject {
+ public:
+  SpinBinding(vcl::TSpinEdit& s, QWidget* parent, DialogWindow& d) : Binding(s, d), m_spin(s) {
+    m_widget = new QWidget(parent);
+    m_edit = new QLineEdit(m_widget);
+    m_edit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_edit->setDragEnabled(false);
+    m_edit->setAcceptDrops(false);
+    m_edit->installEventFilter(this);
+    m_up = new QToolButton(m_widget);
+    m_down = new QToolButton(m_widget);
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {m_up, m_down}) {
+      b->setAutoRepeat(true);
+      b->setFocusPolicy(Qt::NoFocus);
+    }
+    QObject::connect(m_up, &QToolButton::clicked, m_widget,
+                     [this] { m_dialog.UserInput([this] { m_spin.UpClick(); }); });
+    QObject::connect(m_down, &QToolButton::clicked, m_widget,
+                     [this] { m_dialog.UserInput([this] { m_spin.DownClick(); }); });
+  }
+  QWidget* Widget() override { return m_widget; }
+  QWidget* FocusTarget() { return m_edit; }
+  void CancelPress() override {
+    m_up->setDown(false);
+    m_down->setDown(false);
+  }
+
+ protected:
+  void SyncContent() override {
+    int w = m_widget->width(), h = m_widget->height();
+    int bw = std::min(15, std::max(0, w / 2));
+    m_edit->setGeometry(0, 0, w - bw, h);
+    m_up->setGeometry(w - bw, 0, bw, h / 2);
+    m_down->setGeometry(w - bw, h / 2, bw, h - h / 2);
+    QString t = Text(m_spin.Text());
+    if (m_edit->text() != t) {
+      int caret = m_edit->cursorPosition();
+      m_edit->setText(t);
+      m_edit->setCursorPosition(std::min<int>(caret, int(t.size())));
+    }
+    m_edit->setFont(m_widget->font());
+    m_edit->setFocusPolicy(m_widget->focusPolicy());
+    if (m_widget->testAttribute(Qt::WA_SetCursor)) m_edit->setCursor(m_widget->cursor());
+    else m_edit->unsetCursor();
+    SetTextColor(m_edit, m_spin.Font().Color);
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != m_edit) return false;
+    if (e->type() == QEvent::FocusOut) {
+      m_dialog.UserInput([this] { m_spin.FocusLost(); });
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return Key(*k);
+  }
+
+ private:
+  std::size_t Caret() const { return std::size_t(std::max(0, m_edit->cursorPosition())); }
+
+  void Refuse() { QApplication::beep(); }
+
+  // True when the key was taken here.
+  bool Key(QKeyEvent& k) {
+    switch (k.key()) {
+      case Qt::Key_Up:
+        m_dialog.UserInput([this] { m_spin.UpClick(); });
+        return true;
+      case Qt::Key_Down:
+        m_dialog.UserInput([this] { m_spin.DownClick(); });
+        return true;
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Home: case Qt::Key_End:
+        return false;
+      case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+      case Qt::Key_Escape:
+        return false;
+      default: break;
+    }
+    bool cut = k.matches(QKeySequence::Cut), paste = k.matches(QKeySequence::Paste);
+    if (cut || paste) {
+      if (!m_spin.EditorEnabled) {
+        Refuse();
+        return true;
+      }
+      // Through the editor's own rules, a character at a time.
+      if (cut && m_edit->hasSelectedText()) {
+        QGuiApplication::clipboard()->setText(m_edit->selectedText());
+        DeleteSelection();
+      }
+      if (paste) TypeText(QGuiApplication::clipboard()->text());
+      return true;
+    }
+    if (k.key() == Qt::Key_Delete) {
+      if (m_edit->hasSelectedText()) {
+        DeleteSelection();
+      } else {
+        std::size_t at = Caret();
+        m_dialog.UserInput([&] { m_spin.DeleteAt(at); });
+        m_edit->setCursorPosition(int(at));
+      }
+      return true;
+    }
+    if (k.key() == Qt::Key_Backspace) {
+      if (!m_spin.EditorEnabled) {
+        Refuse();
+        return true;
+      }
+      std::size_t caret = Caret();
+      if (caret > 0) {
+        m_dialog.UserInput([&] { m_spin.DeleteAt(caret - 1); });
+        m_edit->setCursorPosition(int(caret - 1));
+      }
+      return true;
+    }
+    if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true;
+    TypeText(k.text());
+    return true;
+  }
+
+  void DeleteSelection() {
+    std::size_t at = std::size_t(m_edit->selectionStart());
+    std::size_t n = std::size_t(m_edit->selectedText().toStdString().size());
+    m_dialog.UserInput([&] {
+      for (std::size_t i = 0; i < n; ++i) m_spin.DeleteAt(at);
+    });
+    m_edit->setCursorPosition(int(at));
+  }
+
+  void TypeText(const QString& text) {
+    if (text.isEmpty()) return;
+    std::string bytes = text.toStdString();
+    if (m_edit->hasSelectedText()) DeleteSelection();
+    std::size_t caret = Caret();
+    bool refused = false;
+    m_dialog.UserInput([&] {
+      for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20) continue;
+        if (m_spin.TypeChar(c, caret)) ++caret;
+        else refused = true;
+      }
+    });
+    m_edit->setCursorPosition(int(caret));
+    if (refused) Refuse();
+  }
+
+  vcl::TSpinEdit& m_spin;
+  QWidget* m_widget;
+  QLineEdit* m_edit;
+  QToolButton* m_up;
+  QToolButton* m_down;
+};
+
+}  // namespace
+
+QFont FontOf(const vcl::TFont& f) {
+  // Arial, MS Sans Serif and System all have their metric match here.
+  QFont q(QStringLiteral("Liberation Sans"));
+  q.setStyleHint(QFont::SansSerif);
+  q.setPixelSize(std::max(1, std::abs(f.Height)));
+  q.setBold(f.Bold);
+  return q;
+}
+
+void Binding::Sync() {
+  QWidget* w = Widget();
+  QRect r(m_control.Left(), m_control.Top(), m_control.Width(), m_control.Height());
+  if (m_control.Align() == vcl::TAlign::alClient && w->parentWidget()) r = w->parentWidget()->rect();
+  if (w->geometry() != r) w->setGeometry(r);
+  QFont f = FontOf(m_control.Font());
+  if (w->font() != f) w->setFont(f);
+  SetBackground(w, m_control.Color());
+  if (m_control.Cursor() == 0) w->unsetCursor();
+  else w->setCursor(CursorOf(m_control.Cursor()));
+  // Inside a disabled parent a control keeps its looks but takes no input.
+  bool parents_enabled = !m_control.Parent() || m_control.Parent()->EffectivelyEnabled();
+  bool takes_input = parents_enabled && (IsContainer() || m_control.Enabled());
+  if (!IsContainer()) w->setEnabled(m_control.Enabled());
+  w->setAttribute(Qt::WA_TransparentForMouseEvents, !(parents_enabled && m_control.Enabled()));
+  Qt::FocusPolicy focus = Qt::NoFocus;
+  if (!IsContainer() && takes_input) focus = m_control.TabStop() ? Qt::StrongFocus : Qt::ClickFocus;
+  if (dynamic_cast<vcl::TLabel*>(&m_control)) focus = Qt::NoFocus;
+  w->setFocusPolicy(focus);
+  if (!takes_input && w->hasFocus()) w->clearFocus();
+  SyncContent();
+  if (w->isVisibleTo(w->parentWidget()) != m_control.Visible()) w->setVisible(m_control.Visible());
+}
+
+std::unique_ptr<Binding> MakeBinding(vcl::TControl& c, QWidget* parent, DialogWindow& d) {
+  if (auto* x = dynamic_cast<vcl::TLabel*>(&c)) return std::make_unique<LabelBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TPanel*>(&c)) return std::make_unique<PanelBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TGroupBox*>(&c)) return std::make_unique<GroupBoxBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TScrollBar*>(&c)) return std::make_unique<ScrollBarBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TCheckBox*>(&c)) return std::make_unique<CheckBoxBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TRadioButton*>(&c)) return std::make_unique<RadioBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TBitBtn*>(&c)) return std::make_unique<BitBtnBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TCustomListBox*>(&c)) return std::make_unique<ListBoxBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TCustomComboBox*>(&c)) return std::make_unique<ComboBinding>(*x, parent, d);
+  if (auto* x = dynamic_cast<vcl::TSpinEdit*>(&c)) return std::make_unique<SpinBinding>(*x, parent, d);
+  return nullptr;
+}
+
+}  // namespace backend::qt
