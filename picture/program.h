@@ -1,0 +1,10 @@
+#pragma once
+// The TORVEKA program: its per-program values and forms.
+#include "frame/program.h"
+#include "picture/cfgunit.h"
+
+namespace torveka {
+
+const frame::Program& TheProgram();
+
+}  // namespace torveka
