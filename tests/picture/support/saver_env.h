@@ -74,8 +74,15 @@ inline win::TimeOfDay TimeFor(int k, int n) {
 
 class SaverEnv {
  public:
-  explicit SaverEnv(int w = 640, int h = 480) : m_env(w, h) {}
-  ~SaverEnv() { torveka::SaveForm = nullptr; }
+  explicit SaverEnv(int w = 640, int h = 480) : m_saved_cwd(fs::current_path()), m_env(w, h) {}
+  ~SaverEnv() {
+    torveka::SaveForm = nullptr;
+    // Setting the picture folder made it the working folder; leave it
+    // before it is removed.
+    std::error_code ec;
+    fs::current_path(m_saved_cwd, ec);
+    if (ec) ADD_FAILURE() << "cannot restore the working folder";
+  }
 
   testenv::Environment& Env() { return m_env; }
   backend::HeadlessBackend& Backend() { return m_env.Backend(); }
@@ -138,6 +145,7 @@ class SaverEnv {
   }
 
  private:
+  fs::path m_saved_cwd;
   testenv::Environment m_env;
   torveka::TSaveForm* m_form = nullptr;
 };
