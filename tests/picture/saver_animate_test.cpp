@@ -216,3 +216,54 @@ TEST(PictureAnimate, ChangeClearsTrailsAndRestartsAtTheCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures of every depth reach the window in their own colours.
+TEST(PictureAnimate, EveryDepthShowsItsColours) {
+  const win::RGBQuad palette[4] = {{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+  const std::uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  auto index = [](int x, int y) { return (x + 2 * y) % 4; };
+  struct Case {
+    const char* name;
+    win::PixelFormat format;
+  };
+  const Case cases[] = {{"4-bit", win::PixelFormat::Pal4}, {"8-bit", win::PixelFormat::Pal8}};
+  for (const auto& c : cases) {
+    win::Bitmap bm(8, 6, c.format);
+    for (int i = 0; i < 4; ++i) bm.Palette()[std::size_t(i)] = palette[i];
+    bm.SetPaletteSize(c.format == win::PixelFormat::Pal4 ? 16 : 256);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        std::uint8_t* row = bm.Scanline(y);
+        if (c.format == win::PixelFormat::Pal8) row[x] = std::uint8_t(index(x, y));
+        else row[x / 2] = std::uint8_t(row[x / 2] | (index(x, y) << (x % 2 ? 0 : 4)));
+      }
+    SaverEnv s(20, 10);
+    pictest::WriteBytes(s.Bitmaps() / "p.bmp", win::WriteBmp(bm));
+    s.Settings("Corvalen-Move=0\n");
+    s.Start();
+    ASSERT_TRUE(s.BoxTexts().empty()) << c.name;
+    s.Backend().Tick(1);
+    EXPECT_TRUE(s.ShowsOnly(6, 2, 8, 6, [&](int x, int y) { return rgb[index(x, y)]; })) << c.name;
+  }
+  // A black and white picture: set bits white, clear ones black.
+  win::Bitmap mono(8, 2, win::PixelFormat::Mono1);
+  mono.Palette()[0] = {0, 0, 0, 0};
+  mono.Palette()[1] = {255, 255, 255, 0};
+  mono.SetPaletteSize(2);
+  mono.Scanline(0)[0] = 0xA5;  // 10100101
+  mono.Scanline(1)[0] = 0x0F;
+  SaverEnv s(20, 10);
+  pictest::WriteBytes(s.Bitmaps() / "p.bmp", win::WriteBmp(mono));
+  s.Settings("Corvalen-Move=0\n");
+  s.Start();
+  ASSERT_TRUE(s.BoxTexts().empty());
+  s.Backend().Tick(1);
+  EXPECT_TRUE(s.ShowsOnly(6, 4, 8, 2, [&](int x, int y) {
+    std::uint8_t bits = y == 0 ? 0xA5 : 0x0F;
+    return (bits >> (7 - x)) & 1 ? 0xFFFFFFu : 0u;
+  }));
+}
+
+}  // namespace
