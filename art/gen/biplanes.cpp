@@ -159,12 +159,13 @@ Model pale_biplane(const BiplaneLook& look) {
   tube(m, {-3.7f, 0.25f, 0}, {-4.0f, -0.1f, 0}, 0.035f, wood);
 
   // Propeller: two blades turned across the line of sight, and a spinner.
+  const Vec3 hub = look.inline_engine ? Vec3{3.12f, 0.1f, 0} : Vec3{2.9f, 0.05f, 0};
   for (float sgn : {-1.0f, 1.0f})
-    panel(m, {{2.9f, 0.05f, 0}, {0, sgn, 0}, normalise({0.6f, 0, 0.8f}), 1.3f, false,
+    panel(m, {hub, {0, sgn, 0}, normalise({0.6f, 0, 0.8f}), 1.3f, false,
               [](float t) { return 0.12f - 0.02f * t; }, [](float t) { return 0.24f * (1 - 0.6f * t * t); },
               [](float) { return 0.0f; }, 0.16f},
           wood);
-  blob(m, {2.9f, 0.05f, 0}, {0.16f, 0.14f, 0.14f}, cowl);
+  blob(m, hub, {0.18f, 0.15f, 0.15f}, cowl);
 
   // Pilot and windscreen.
   blob(m, {0.55f, 0.82f, 0}, {0.19f, 0.2f, 0.17f}, leather);

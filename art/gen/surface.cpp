@@ -45,15 +45,6 @@ void Surface::fill(const std::vector<std::vector<Vec2>>& contours, const Paint& 
   });
 }
 
-void Surface::erase(const std::vector<std::vector<Vec2>>& contours) {
-  scan(contours, [&](int sx, int sy, Vec2) {
-    const std::size_t i = std::size_t(sy) * samples_wide() + sx;
-    m_colour[i] = Rgb{};
-    m_covered[i] = 0;
-    m_depth[i] = -std::numeric_limits<float>::infinity();
-  });
-}
-
 bool Surface::depth_test(int sx, int sy, float z) {
   const std::size_t i = std::size_t(sy) * samples_wide() + sx;
   if (z <= m_depth[i]) return false;
@@ -113,11 +104,6 @@ std::vector<Vec2> rounded_rect(float left, float top, float right, float bottom,
       out.push_back({centres[c].x + radius * std::cos(t), centres[c].y + radius * std::sin(t)});
     }
   return out;
-}
-
-std::vector<Vec2> reversed(std::vector<Vec2> contour) {
-  std::reverse(contour.begin(), contour.end());
-  return contour;
 }
 
 }  // namespace artgen

@@ -54,8 +54,6 @@ class Surface {
   void fill(const std::vector<Vec2>& polygon, const Paint& paint) {
     fill(std::vector<std::vector<Vec2>>{polygon}, paint);
   }
-  // Clears the area inside the contours back to uncovered.
-  void erase(const std::vector<std::vector<Vec2>>& contours);
 
   // Sample grid access for the depth-tested renderer.
   int samples_wide() const { return m_width * kSamples; }
@@ -80,7 +78,6 @@ class Surface {
 // Contours for common shapes, in pixel units.
 std::vector<Vec2> ellipse(Vec2 centre, float rx, float ry, int points = 96);
 std::vector<Vec2> rounded_rect(float left, float top, float right, float bottom, float radius);
-std::vector<Vec2> reversed(std::vector<Vec2> contour);
 
 }  // namespace artgen
 
