@@ -100,9 +100,9 @@ void render(const Model& model, const Camera& camera, Surface& surface) {
         }
         const Rgb base = model.material(t.material)(p, n);
         const float diffuse = std::max(0.0f, dot(nv, camera.light));
-        const float spec = model.shine(t.material) * std::pow(std::max(0.0f, dot(nv, half)), 28.0f);
+        const float highlight = model.shine(t.material) * std::pow(std::max(0.0f, dot(nv, half)), 28.0f);
         const float rim = 0.8f + 0.2f * nv.z;
-        Rgb c = base * ((camera.ambient + (1 - camera.ambient) * diffuse) * rim) + Rgb{spec, spec, spec};
+        Rgb c = base * ((camera.ambient + (1 - camera.ambient) * diffuse) * rim) + Rgb{highlight, highlight, highlight};
         c = {std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f)};
         surface.set_sample(sx, sy, c);
       }
