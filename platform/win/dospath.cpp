@@ -79,9 +79,14 @@ std::vector<DosDrive> DefaultTable() {
   return drives;
 }
 
-// Folders made current, per drive, in DOS form.
-std::map<char, std::string>& DriveFolders() {
-  static std::map<char, std::string> folders;
+// Folders made current, per drive, in DOS form, with the drive's root
+// then: they count only while the drive still means that folder.
+struct DriveFolder {
+  std::string root;
+  std::string dos;
+};
+std::map<char, DriveFolder>& DriveFolders() {
+  static std::map<char, DriveFolder> folders;
   return folders;
 }
 
@@ -117,6 +122,18 @@ std::vector<std::string> SplitDos(const std::string& path) {
   return parts;
 }
 
+std::vector<std::string> SplitHost(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
 DosResolved Fail(DosError error) { return {error, "", ""}; }
 
 // A host path beginning with '/': the drive that holds it most closely.
@@ -143,35 +160,44 @@ DosResolved Resolve(const std::string& path, Want want) {
   std::optional<DosDrive> drive = FindDosDrive(letter);
   if (!drive) return Fail(DosError::kInvalidDrive);
 
-  std::vector<std::string> parts;
+  // Walked as DOS does: each name must be there when it is reached, and
+  // ".." goes back one folder, stopping at the root.
+  std::vector<std::string> walk;
   if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) {
     std::string start = DriveCurrentDosFolder(letter);
-    parts = SplitDos(start.substr(std::min<std::size_t>(2, start.size())));
+    walk = SplitDos(start.substr(std::min<std::size_t>(2, start.size())));
   }
-  for (const std::string& part : SplitDos(rest)) {
+  for (const std::string& part : SplitDos(rest)) walk.push_back(part);
+
+  std::vector<std::string> names;  // host names from the root
+  std::vector<std::string> hosts;
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    const std::string& part = walk[i];
     if (part == ".") continue;
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      if (!names.empty()) {
+        names.pop_back();
+        hosts.pop_back();
+      }
       continue;
     }
-    parts.push_back(part);
-  }
-  if (parts.empty() && want == Want::kFile) return Fail(DosError::kInvalidFilename);
-
-  std::string host = drive->root;
-  std::string dos = std::string(1, letter) + ":";
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    Want step = i + 1 == parts.size() ? want : Want::kFolder;
-    std::optional<std::string> name = Match(host, parts[i], step);
+    std::string dir = hosts.empty() ? drive->root : hosts.back();
+    // Only the last name of the whole path may be a file.
+    Want step = (want == Want::kFile && i + 1 == walk.size()) ? Want::kFile : Want::kFolder;
+    std::optional<std::string> name = Match(dir, part, step);
     if (!name) return Fail(DosError::kInvalidFilename);
-    host = Join(host, *name);
-    dos += "\\" + LowerAscii(*name);
+    names.push_back(*name);
+    hosts.push_back(Join(dir, *name));
   }
-  if (parts.empty()) {
-    if (!IsFolder(host)) return Fail(DosError::kInvalidFilename);
+  if (want == Want::kFile && (names.empty() || walk.back() == "." || walk.back() == ".."))
+    return Fail(DosError::kInvalidFilename);
+  std::string dos = std::string(1, letter) + ":";
+  for (const std::string& name : names) dos += "\\" + LowerAscii(name);
+  if (names.empty()) {
+    if (!IsFolder(drive->root)) return Fail(DosError::kInvalidFilename);
     dos += "\\";
   }
-  return {DosError::kNone, host, dos};
+  return {DosError::kNone, hosts.empty() ? drive->root : hosts.back(), dos};
 }
 
 // One code point of valid UTF-8 at s[i]; its length, or 0.
@@ -273,7 +299,7 @@ std::optional<std::string> HostToDos(const std::string& host_path) {
   if (!best) return std::nullopt;
   std::string rest = best->root == "/" ? path : path.substr(best->root.size());
   std::string dos = std::string(1, best->letter) + ":";
-  for (const std::string& part : SplitDos(rest)) {
+  for (const std::string& part : SplitHost(rest)) {
     if (!IsDosName(part)) return std::nullopt;
     dos += "\\" + LowerAscii(part);
   }
@@ -293,7 +319,8 @@ void SetCurrentDosFolder(const std::string& dos_path) {
   DosResolved r = ResolveDosFolder(dos_path);
   if (!r.ok()) throw EInOutError(DosErrorMessage(r.error));
   if (chdir(r.host.c_str()) != 0) throw EInOutError(DosErrorMessage(DosError::kInvalidFilename));
-  DriveFolders()[r.dos[0]] = r.dos;
+  if (std::optional<DosDrive> drive = FindDosDrive(r.dos[0]))
+    DriveFolders()[r.dos[0]] = {drive->root, r.dos};
 }
 
 std::string DriveCurrentDosFolder(char letter) {
@@ -304,9 +331,11 @@ std::string DriveCurrentDosFolder(char letter) {
   if (it != DriveFolders().end()) {
     // Only a folder that is still there; resolved from the root so this
     // never comes back here.
-    std::string from_root = it->second;
-    DosResolved r = ResolveDosFolder(from_root);
-    if (r.ok()) return r.dos;
+    std::optional<DosDrive> drive = FindDosDrive(letter);
+    if (drive && drive->root == it->second.root) {
+      DosResolved r = ResolveDosFolder(it->second.dos);
+      if (r.ok()) return r.dos;
+    }
     DriveFolders().erase(it);
   }
   return std::string(1, letter) + ":\\";
