@@ -1,0 +1,169 @@
+// The picture saver's configuration dialog as the built program shows it
+// on a real X server: its place and layout, and the keys that real input
+// writes to the settings file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/support/process.h"
+#include "e2e/support/x_client.h"
+#include "e2e/support/xvfb.h"
+#include "platform/win/profile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class PictureDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::Xvfb::Available() || !e2e::OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    m_lock = std::make_unique<e2e::SerialLock>();
+    m_x = std::make_unique<e2e::Xvfb>("640x480x24");
+    ASSERT_TRUE(m_x->Running());
+    m_client = std::make_unique<e2e::XClient>(m_x->Display());
+    ASSERT_TRUE(m_client->Connected());
+    fs::create_directories(WinDir());
+    fs::create_directories(C() / "bitmaps" / "sub");
+    fs::create_directories(C() / "Other");
+    e2e::WriteFile((C() / "bitmaps" / "Sky.BMP").string(), "");
+    e2e::WriteFile((C() / "bitmaps" / "notes.txt").string(), "");
+  }
+  void TearDown() override {
+    if (m_program && m_program->Running()) {
+      m_program->Signal(SIGTERM);
+      m_program->Wait(10s);
+    }
+    m_program.reset();
+    m_client.reset();
+    m_x.reset();
+  }
+
+  fs::path WinDir() const { return fs::path(m_root.Path()) / "windows"; }
+  fs::path C() const { return fs::path(m_root.Path()) / "c"; }
+  std::string Ini() const { return (WinDir() / "PELMORA.Ini").string(); }
+
+  // Starts "TORVEKA /wenlor" and waits until its dialog is up and loaded.
+  e2e::XWindow Start() {
+    e2e::EnvChanges env = {{"DISPLAY", m_x->Display()},
+                           {"QT_QPA_PLATFORM", std::string("xcb")},
+                           {"PELMORA_BACKEND", std::nullopt},
+                           {"PELMORA_WINDIR", WinDir().string()},
+                           {"PELMORA_DRIVES", "c=" + C().string()},
+                           {"XDG_RUNTIME_DIR", m_root.Path()}};
+    m_program = std::make_unique<e2e::Process>(TORVEKA_EXE, std::vector<std::string>{"/wenlor"}, env);
+    EXPECT_TRUE(m_program->Started());
+    std::optional<e2e::XWindow> w;
+    EXPECT_TRUE(e2e::WaitFor([&] { return (w = m_client->FindMapped("Configuration")).has_value(); }))
+        << m_program->Stderr();
+    EXPECT_TRUE(WaitForKey("Corvalen-Chg Delay", "30"));
+    m_window = w.value_or(e2e::XWindow{});
+    return m_window;
+  }
+
+  std::optional<std::string> Key(const std::string& key) const {
+    return win::GetPrivateProfileString("Screen Saver", key, Ini());
+  }
+  bool WaitForKey(const std::string& key, const std::string& value) {
+    return e2e::WaitFor([&] { return Key(key) == value; }, 10s);
+  }
+
+  // Presses the left button at a place of the dialog's client area.
+  void Click(int x, int y, int times = 1) {
+    std::vector<std::string> argv = {"xdotool", "mousemove", "--sync", std::to_string(m_window.x + x),
+                                     std::to_string(m_window.y + y), "click"};
+    if (times > 1) argv.insert(argv.end(), {"--repeat", std::to_string(times), "--delay", "60"});
+    argv.push_back("1");
+    e2e::ToolResult r = e2e::RunTool(argv, {{"DISPLAY", m_x->Display()}});
+    EXPECT_TRUE(r.ended && r.exit_code == 0) << r.err;
+  }
+  std::uint32_t Pixel(int x, int y) { return m_client->Pixel(m_window.x + x, m_window.y + y); }
+
+  e2e::TempDir m_root;
+  std::unique_ptr<e2e::SerialLock> m_lock;
+  std::unique_ptr<e2e::Xvfb> m_x;
+  std::unique_ptr<e2e::XClient> m_client;
+  std::unique_ptr<e2e::Process> m_program;
+  e2e::XWindow m_window;
+};
+
+// Rows of the folder list: its place (16, 58) within the dialog, 16 pixels
+// an entry.
+int FolderRowY(int row) { return 58 + 2 + 16 * row + 8; }
+
+TEST_F(PictureDialog, OpensCentredAtItsSizeWithItsLayout) {
+  e2e::XWindow w = Start();
+  EXPECT_EQ(w.width, 496);
+  EXPECT_EQ(w.height, 239);
+  // Centred on the 640 x 480 screen, give or take the odd pixel.
+  EXPECT_NEAR(w.x, (640 - 496) / 2, 1);
+  EXPECT_NEAR(w.y, (480 - 239) / 2, 1);
+  // The loading wrote the default folder and the clamped delay, nothing else.
+  EXPECT_EQ(Key("Corvalen-Directory"), "c:\\bitmaps");
+  EXPECT_EQ(Key("Corvalen-Speed"), std::nullopt);
+  EXPECT_EQ(Key("Corvalen-Move"), std::nullopt);
+  EXPECT_EQ(Key("Corvalen-Trails"), std::nullopt);
+
+  // The panel in the button face colour; the folder list's white inside
+  // spans its stored rectangle (16, 58, 137 x 97) and no further.
+  EXPECT_EQ(Pixel(150, 20), 0xC0C0C0u);
+  EXPECT_EQ(Pixel(16 + 136 - 3, 58 + 96 - 3), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(16 + 120, 58 + 85), 0xFFFFFFu);
+  EXPECT_NE(Pixel(16 - 3, 58 + 85), 0xFFFFFFu);
+  EXPECT_NE(Pixel(16 + 137 + 3, 58 + 85), 0xFFFFFFu);
+  EXPECT_NE(Pixel(16 + 60, 58 + 97 + 3), 0xFFFFFFu);
+  // The title's dark lettering lies within its label's rectangle.
+  int dark = 0;
+  for (std::uint32_t p : m_client->ReadScreen(w.x + 183, w.y + 4, 130, 29))
+    if (p < 0x404040u) ++dark;
+  EXPECT_GT(dark, 100);
+}
+
+TEST_F(PictureDialog, CenterAndMoveWriteTheRealFile) {
+  Start();
+  Click(296 + 24 + 8, 84 + 18 + 8);  // Center
+  EXPECT_TRUE(WaitForKey("Corvalen-Move", "0"));
+  Click(296 + 112 + 8, 84 + 18 + 8);  // Move
+  EXPECT_TRUE(WaitForKey("Corvalen-Move", "1"));
+}
+
+TEST_F(PictureDialog, OpeningAnotherFolderWritesIt) {
+  Start();
+  // Entries: c:\, bitmaps, sub. Opening c:\ lists bitmaps and other.
+  Click(16 + 30, FolderRowY(0), 2);
+  EXPECT_TRUE(WaitForKey("Corvalen-Directory", "c:\\"));
+  Click(16 + 30, FolderRowY(2), 2);
+  EXPECT_TRUE(WaitForKey("Corvalen-Directory", "c:\\other"));
+}
+
+TEST_F(PictureDialog, TheSpinArrowWritesTheDelay) {
+  Start();
+  Click(296 + 90 + 41 - 6, 39 + 13 + 6);  // the upper arrow of chgdelay
+  EXPECT_TRUE(WaitForKey("Corvalen-Chg Delay", "31"));
+}
+
+TEST_F(PictureDialog, OkEndsTheProgramWithZero) {
+  Start();
+  Click(422 + 34, 196 + 18);
+  ASSERT_TRUE(m_program->Wait(20s));
+  EXPECT_TRUE(m_program->Exited());
+  EXPECT_EQ(m_program->ExitCode(), 0);
+}
+
+TEST_F(PictureDialog, TheCloseCommandEndsTheProgramWithZero) {
+  e2e::XWindow w = Start();
+  m_client->SendClose(w.id);
+  ASSERT_TRUE(m_program->Wait(20s));
+  EXPECT_TRUE(m_program->Exited());
+  EXPECT_EQ(m_program->ExitCode(), 0);
+  // Closing takes nothing back.
+  EXPECT_EQ(Key("Corvalen-Directory"), "c:\\bitmaps");
+}
+
+}  // namespace
