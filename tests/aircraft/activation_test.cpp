@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "aircraft/program.h"
+#include "aircraft/support/aircraft_env.h"
+#include "platform/win/winapi.h"
+
+namespace {
+
+using testenv::AircraftSaver;
+using win::Rect;
+
+TEST(AircraftActivation, WindowModeOn640x480) {
+  AircraftSaver s;
+  s.Show();
+  auto* f = s.form;
+  EXPECT_TRUE(f->FirstMove);
+  EXPECT_EQ(f->DrawCanvas, &f->Canvas());
+  EXPECT_EQ(f->ScreenWidth, 640);
+  EXPECT_EQ(f->ScreenHeight, 480);
+  EXPECT_EQ(f->RightLimit, 1040);
+  EXPECT_EQ(f->LeftLimit, -400);
+  const bool active[] = {true, true, false, false, false};
+  const win::TRect draw[] = {Rect(-300, 0, -150, 70), Rect(640, 480, 840, 552), Rect(-350, 0, -171, 108),
+                             Rect(640, 0, 797, 106), Rect(-300, 0, -150, 79)};
+  const win::TRect pic[] = {Rect(0, 0, 150, 70), Rect(0, 0, 200, 72), Rect(0, 0, 179, 108),
+                            Rect(0, 0, 157, 106), Rect(0, 0, 150, 79)};
+  auto sprites = s.Sprites();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(*sprites[i].active, active[i]) << "sprite " << i + 1;
+    EXPECT_EQ(*sprites[i].draw, draw[i]) << "sprite " << i + 1;
+    EXPECT_EQ(*sprites[i].last, draw[i]) << "sprite " << i + 1;
+    EXPECT_EQ(*sprites[i].pic, pic[i]) << "sprite " << i + 1;
+  }
+  EXPECT_EQ(f->temp->Width(), 640);
+  EXPECT_EQ(f->temp->Height(), 480);
+  EXPECT_EQ(f->temp->Picture().Width(), 640);
+  EXPECT_EQ(f->temp->Picture().Height(), 480);
+  EXPECT_EQ(f->temp->Canvas().CopyMode, win::SRCCOPY);
+  EXPECT_EQ(f->AnimationTimer->Interval(), 100u);
+  EXPECT_EQ(win::DesktopDCsHeld(), 0);
+  EXPECT_TRUE(s.env.Backend().Boxes().empty());
+}
+
+TEST(AircraftActivation, PicturesKeepTheirBitmapSizesUnderTheirControls) {
+  AircraftSaver s;
+  struct Size {
+    vcl::TImage* image;
+    int control_w, control_h, bitmap_w, bitmap_h;
+  };
+  auto* f = s.form;
+  const Size sizes[] = {
+      {f->Sprite1, 150, 70, 147, 72},      {f->Sprite1Mask, 147, 72, 147, 72},
+      {f->Sprite2, 200, 72, 198, 66},      {f->Sprite2Mask, 200, 72, 198, 66},
+      {f->Sprite3, 179, 108, 179, 108},    {f->Sprite4Mask, 157, 106, 157, 106},
+      {f->Sprite5, 150, 79, 150, 79},      {f->Sprite5Mask, 150, 79, 150, 79},
+  };
+  for (const Size& z : sizes) {
+    EXPECT_EQ(z.image->Width(), z.control_w) << z.image->Name();
+    EXPECT_EQ(z.image->Height(), z.control_h) << z.image->Name();
+    EXPECT_EQ(z.image->Picture().Width(), z.bitmap_w) << z.image->Name();
+    EXPECT_EQ(z.image->Picture().Height(), z.bitmap_h) << z.image->Name();
+    EXPECT_FALSE(z.image->Visible()) << z.image->Name();
+  }
+  EXPECT_EQ(f->Sprite2old->Name(), "Sprite2old");
+  EXPECT_EQ(f->Sprite1Copy->Width(), 147);
+  EXPECT_EQ(f->Sprite2Copy->Width(), 200);
+  EXPECT_EQ(f->AnimationTimer->Interval(), 100u);  // the design interval
+}
+
+TEST(AircraftActivation, DesktopModeOn800x600) {
+  AircraftSaver s(800, 600, "", true);
+  s.Show();
+  auto* f = s.form;
+  EXPECT_EQ(f->ScreenWidth, 800);
+  EXPECT_EQ(f->ScreenHeight, 600);
+  EXPECT_EQ(f->RightLimit, 1200);
+  EXPECT_EQ(f->Left(), 1800);
+  EXPECT_EQ(s.env.Backend().LastWindow()->Left(), 1800);
+  EXPECT_NE(f->DrawCanvas, &f->Canvas());
+  EXPECT_EQ(f->DrawCanvas, f->DesktopCanvas());
+  EXPECT_EQ(win::DesktopDCsHeld(), 1);
+  EXPECT_EQ(f->DrawRect2, Rect(800, 600, 1000, 672));
+  EXPECT_EQ(f->DrawRect4, Rect(800, 0, 957, 106));
+  EXPECT_EQ(f->temp->Picture().Width(), 800);
+  EXPECT_EQ(f->temp->Picture().Height(), 600);
+  f->NativeKeyUp(65, 0);
+  EXPECT_TRUE(s.env.App().Terminated());
+  EXPECT_EQ(win::DesktopDCsHeld(), 0);
+  EXPECT_EQ(s.env.Backend().DesktopReleases(), 1);
+}
+
+struct SpeedCase {
+  const char* ini;
+  unsigned interval;
+  const char* box;  // empty: none
+};
+
+class AircraftSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(AircraftSpeed, SetsTheIntervalLastOfAll) {
+  const SpeedCase& c = GetParam();
+  AircraftSaver s(640, 480, c.ini);
+  s.Show();
+  EXPECT_EQ(s.form->AnimationTimer->Interval(), c.interval);
+  const auto& boxes = s.env.Backend().Boxes();
+  if (*c.box) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Quintare");
+    EXPECT_EQ(boxes[0].text, c.box);
+  } else {
+    EXPECT_TRUE(boxes.empty());
+  }
+  // Whatever the speed did, the sprites are ready at their start places.
+  EXPECT_EQ(s.form->DrawRect2, Rect(640, 480, 840, 552));
+  EXPECT_EQ(s.form->temp->Picture().Width(), 640);
+  EXPECT_TRUE(s.form->FirstMove);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AircraftSpeed,
+    ::testing::Values(SpeedCase{"", 100, ""}, SpeedCase{"[Screen Saver]\nVessaro-Speed=10\n", 50, ""},
+                      SpeedCase{"[Screen Saver]\nVessaro-Speed=1\n", 500, ""},
+                      SpeedCase{"[Screen Saver]\nCorvalen-Speed=10\n", 100, ""},
+                      SpeedCase{"[Screen Saver]\nVessaro-Speed=0\n", 100, "Division by zero."},
+                      SpeedCase{"[Screen Saver]\nVessaro-Speed=-1\n", 100, "Range check error."},
+                      SpeedCase{"[Screen Saver]\nVessaro-Speed=40000\n", 100, "Range check error."}));
+
+TEST(AircraftActivation, FirstTickChangesNothingVisible) {
+  AircraftSaver s;
+  s.Show();
+  win::Bitmap& screen = *s.form->Surface();
+  s.env.Backend().Tick(1);
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x) ASSERT_EQ(testenv::Pixel(screen, x, y), 0u) << x << "," << y;
+  // Sprites 1 and 2 were drawn at their start places and moved on.
+  EXPECT_EQ(s.form->LastRect1, Rect(-300, 0, -150, 70));
+  EXPECT_EQ(s.form->DrawRect1.Left, -270);
+  EXPECT_EQ(s.form->LastRect2, Rect(640, 480, 840, 552));
+  EXPECT_EQ(s.form->DrawRect2, Rect(580, 470, 780, 542));
+}
+
+TEST(AircraftProgram, Values) {
+  const frame::Program& p = quintare::TheProgram();
+  EXPECT_STREQ(p.title, "Ambrevin");
+  EXPECT_STREQ(p.key_prefix, "Vessaro");
+  EXPECT_STREQ(p.lock_name, "QUINTARE");
+  testenv::Environment env(640, 480, "QUINTARE");
+  vcl::TForm* dialog = p.create_config(env.App());
+  ASSERT_EQ(dialog, quintare::config);
+  EXPECT_EQ(quintare::config->Title->Caption(), "Ambrevin");
+  EXPECT_EQ(quintare::config->Name(), "config");
+}
+
+TEST(AircraftProgram, CreatesTheSaverForm) {
+  testenv::Environment env(640, 480, "QUINTARE");
+  frame::TSaverForm* form = quintare::TheProgram().create_saver(env.App());
+  ASSERT_EQ(form, quintare::SaveForm);
+  EXPECT_EQ(form->Name(), "SaveForm");
+  EXPECT_EQ(env.App().MainForm(), form);
+}
+
+}  // namespace
