@@ -110,9 +110,11 @@ TEST_F(PictureDialog, OpensCentredAtItsSizeWithItsLayout) {
   EXPECT_EQ(Key("Corvalen-Move"), std::nullopt);
   EXPECT_EQ(Key("Corvalen-Trails"), std::nullopt);
 
-  // The panel in the button face colour; the folder list's white inside
-  // spans its stored rectangle (16, 58, 137 x 97) and no further.
-  EXPECT_EQ(Pixel(150, 20), 0xC0C0C0u);
+  // The panel in the button face colour (once painted); the folder list's
+  // white inside spans its stored rectangle (16, 58, 137 x 97) and no
+  // further.
+  EXPECT_TRUE(e2e::WaitFor(
+      [&] { return Pixel(150, 20) == 0xC0C0C0u && Pixel(16 + 120, 58 + 85) == 0xFFFFFFu; }, 10s));
   EXPECT_EQ(Pixel(16 + 136 - 3, 58 + 96 - 3), 0xFFFFFFu);
   EXPECT_EQ(Pixel(16 + 120, 58 + 85), 0xFFFFFFu);
   EXPECT_NE(Pixel(16 - 3, 58 + 85), 0xFFFFFFu);
