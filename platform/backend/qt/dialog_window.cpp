@@ -136,7 +136,7 @@ void DialogWindow::Show() {
   QScreen* s = QtBackend::PrimaryScreen();
   if (s && m_form.Position == vcl::TPosition::poScreenCenter) {
     QRect g = s->geometry();
-    m_view->move(g.center() - QPoint(m_view->width() / 2, m_view->height() / 2));
+    m_view->move(g.x() + (g.width() - m_view->width()) / 2, g.y() + (g.height() - m_view->height()) / 2);
   } else {
     m_view->move(m_form.Left(), m_form.Top());
   }

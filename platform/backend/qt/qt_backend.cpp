@@ -165,7 +165,7 @@ void QtBackend::MessageBox(const std::string& caption, const std::string& text, 
       box.setScreen(s);
       box.adjustSize();
       QRect g = s->geometry();
-      box.move(g.center() - QPoint(box.width() / 2, box.height() / 2));
+      box.move(g.x() + (g.width() - box.width()) / 2, g.y() + (g.height() - box.height()) / 2);
     }
     m_boxes.emplace_back(&box);
     box.exec();

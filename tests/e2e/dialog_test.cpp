@@ -1,0 +1,95 @@
+// The configuration dialogs of the built programs on a real X server: the
+// window, a user's scroll on the speed bar written to the real settings
+// file, and the ways to close.
+#include <chrono>
+
+#include "support/real_display.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct DialogCase {
+  ProgramInfo program;
+  int width, height;           // the client area
+  int right_arrow_x, arrow_y;  // inside the speed bar's right arrow
+};
+
+// The speed bar's place in each dialog, from its parents' places.
+const DialogCase kQuintare{Quintare(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};
+const DialogCase kMordavel{Mordavel(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};
+const DialogCase kTorveka{Torveka(), 496, 239, 296 + 33 + 129 - 8, 129 + 16 + 8};
+
+class DialogTest : public RealDisplay, public ::testing::WithParamInterface<DialogCase> {
+ protected:
+  std::string SpeedLine(int v) const { return std::string(GetParam().program.key_prefix) + "-Speed=" + std::to_string(v); }
+
+  std::unique_ptr<Process> Open() {
+    auto p = Start(GetParam().program.exe, {"/wenlor"});
+    auto w = WaitForWindow("Configuration");
+    EXPECT_TRUE(w.has_value()) << "no window titled exactly \"Configuration\"; " << p->Stderr();
+    if (w) m_window = *w;
+    Settle();
+    return p;
+  }
+
+  XWindow m_window;
+};
+
+TEST_P(DialogTest, IsTitledConfigurationWithItsClientSizeCentred) {
+  auto p = Open();
+  EXPECT_EQ(m_window.width, GetParam().width);
+  EXPECT_EQ(m_window.height, GetParam().height);
+  EXPECT_EQ(m_window.x, (X().ScreenWidth() - GetParam().width) / 2);
+  EXPECT_EQ(m_window.y, (X().ScreenHeight() - GetParam().height) / 2);
+  EXPECT_TRUE(p->Running());
+}
+
+TEST_P(DialogTest, AClickOnTheSpeedBarsRightArrowWritesTheSpeed) {
+  auto p = Open();
+  EXPECT_EQ(Ini().find(SpeedLine(6)), std::string::npos);
+  Xdotool({"mousemove", std::to_string(m_window.x + GetParam().right_arrow_x),
+           std::to_string(m_window.y + GetParam().arrow_y), "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return Ini().find(SpeedLine(6)) != std::string::npos; }, 10s))
+      << "settings file:\n" << Ini();
+  EXPECT_NE(Ini().find("[Screen Saver]"), std::string::npos);
+  EXPECT_TRUE(p->Running());
+}
+
+TEST_P(DialogTest, TheWindowsCloseCommandEndsTheProgramWithZero) {
+  auto p = Open();
+  X().SendClose(m_window.id);
+  ASSERT_TRUE(p->Wait(10s)) << "the close command did not end the dialog";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_P(DialogTest, EnterPressesOkAndEndsTheProgramWithZero) {
+  auto p = Open();
+  X().Focus(m_window.id);
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(p->Wait(10s)) << "Enter did not press OK";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_P(DialogTest, OpensWhileASaverOfTheSameProgramRuns) {
+  WriteIni(std::string("[Screen Saver]\n") + SpeedLine(501) + "\n");
+  auto saver = Start(GetParam().program.exe);
+  ASSERT_TRUE(WaitForFullScreen().has_value());
+  auto p = Open();
+  EXPECT_TRUE(p->Running());
+  EXPECT_TRUE(saver->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DialogTest, ::testing::Values(kTorveka, kQuintare, kMordavel),
+                         [](const auto& info) { return std::string(info.param.program.title); });
+
+// What the picture saver's dialog writes when it opens on an empty file.
+TEST_F(RealDisplay, PictureDialogWritesItsDelayWhenOpened) {
+  auto p = Start(Torveka().exe, {"/wenlor"});
+  ASSERT_TRUE(WaitForWindow("Configuration").has_value()) << p->Stderr();
+  EXPECT_TRUE(WaitFor([&] { return Ini().find("Corvalen-Chg Delay=30") != std::string::npos; }, 10s)) << Ini();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,228 @@
+// The built savers on a real X server: their window, the closing input,
+// the close signals, a lost display.
+#include <signal.h>
+
+#include <chrono>
+
+#include "support/real_display.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kDesktopBlue = 0x336699;
+
+class SaverTest : public RealDisplay, public ::testing::WithParamInterface<ProgramInfo> {
+ protected:
+  // A stored speed whose interval is 0: the animation never runs, so the
+  // window stays as the showing made it.
+  void StopAnimation() { WriteIni(std::string("[Screen Saver]\n") + GetParam().key_prefix + "-Speed=501\n"); }
+
+  std::unique_ptr<Process> StartSaver(const std::vector<std::string>& args = {}) {
+    auto p = Start(GetParam().exe, args);
+    auto w = WaitForFullScreen();
+    EXPECT_TRUE(w.has_value()) << "no full-screen window; stderr: " << p->Stderr();
+    if (w) m_window = w->id;
+    return p;
+  }
+
+  xcb_window_t m_window = 0;
+};
+
+TEST_P(SaverTest, CoversTheScreenBlackWithoutPointer) {
+  StopAnimation();
+  X().SetRootColor(kDesktopBlue);
+  ASSERT_TRUE(ScreenIs(kDesktopBlue));
+  auto p = StartSaver();
+  EXPECT_TRUE(WaitFor([&] { return ScreenIs(0x000000); })) << "the screen is not all black";
+  EXPECT_TRUE(X().PointerInvisible());
+  EXPECT_TRUE(p->Running());
+}
+
+TEST_P(SaverTest, KeyPressLeavesItOpenAndTheReleaseClosesWithZero) {
+  StopAnimation();
+  auto p = StartSaver();
+  X().Focus(m_window);
+  Xdotool({"keydown", "a"});
+  Settle();
+  EXPECT_TRUE(p->Running()) << "a key press closed the saver";
+  Xdotool({"keyup", "a"});
+  ASSERT_TRUE(p->Wait(10s)) << "a key release did not close the saver";
+  EXPECT_TRUE(p->Exited());
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_P(SaverTest, FirstMouseMoveIsIgnoredTheSecondCloses) {
+  StopAnimation();
+  auto p = StartSaver();
+  Xdotool({"mousemove", "100", "100"});
+  Settle();
+  EXPECT_TRUE(p->Running()) << "the first move closed the saver";
+  Xdotool({"mousemove", "101", "100"});
+  ASSERT_TRUE(p->Wait(10s)) << "the second move did not close the saver";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_P(SaverTest, ASecondInstanceEndsAtOnceWithZero) {
+  StopAnimation();
+  auto first = StartSaver();
+  auto second = Start(GetParam().exe);
+  ASSERT_TRUE(second->Wait(10s)) << "the second instance kept running";
+  EXPECT_EQ(second->ExitCode(), 0);
+  EXPECT_TRUE(first->Running());
+  // It showed nothing: the first saver's window is still the only one.
+  int full_screen = 0;
+  for (const XWindow& w : X().MappedTopLevels())
+    if (w.width == X().ScreenWidth() && w.height == X().ScreenHeight()) ++full_screen;
+  EXPECT_EQ(full_screen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SaverTest, ::testing::ValuesIn(AllPrograms()),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// Input that closes, and input that does not, on one saver.
+class QuintareInput : public RealDisplay {
+ protected:
+  std::unique_ptr<Process> StartSaver(const std::vector<std::string>& args = {}, const EnvChanges& env = {}) {
+    WriteIni("[Screen Saver]\nVessaro-Speed=501\n");
+    auto p = Start(Quintare().exe, args, env);
+    auto w = WaitForFullScreen();
+    EXPECT_TRUE(w.has_value()) << p->Stderr();
+    if (w) X().Focus(w->id);
+    return p;
+  }
+};
+
+struct KeyCase {
+  const char* keysym;
+};
+
+class KeyRelease : public QuintareInput, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyRelease, Closes) {
+  auto p = StartSaver();
+  Xdotool({"keydown", GetParam().keysym});
+  Settle();
+  EXPECT_TRUE(p->Running());
+  Xdotool({"keyup", GetParam().keysym});
+  ASSERT_TRUE(p->Wait(10s)) << GetParam().keysym << " released, the saver still runs";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRelease,
+                         ::testing::Values(KeyCase{"Alt_L"}, KeyCase{"F10"}, KeyCase{"Shift_L"},
+                                           KeyCase{"Escape"}, KeyCase{"space"}, KeyCase{"Tab"}),
+                         [](const auto& info) { return std::string(info.param.keysym); });
+
+struct ButtonCase {
+  const char* button;
+  const char* name;
+};
+
+class ButtonRelease : public QuintareInput, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonRelease, PressLeavesItOpenReleaseCloses) {
+  auto p = StartSaver();
+  Xdotool({"mousedown", GetParam().button});
+  Settle();
+  EXPECT_TRUE(p->Running());
+  Xdotool({"mouseup", GetParam().button});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonRelease,
+                         ::testing::Values(ButtonCase{"1", "Left"}, ButtonCase{"2", "Middle"},
+                                           ButtonCase{"3", "Right"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuintareInput, AClickEndsTheProgramOnceWithZero) {
+  auto p = StartSaver();
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_TRUE(p->Exited());
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+struct SignalCase {
+  int signo;
+  const char* name;
+};
+
+class CloseSignal : public QuintareInput, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(CloseSignal, TakesTheClosePathAndEndsWithZero) {
+  auto p = StartSaver();
+  p->Signal(GetParam().signo);
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_TRUE(p->Exited()) << "ended by the signal itself";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CloseSignal,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGINT, "INT"},
+                                           SignalCase{SIGHUP, "HUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuintareInput, ASignalWhileAnErrorBoxIsOpenStillEndsTheProgram) {
+  WriteIni("[Screen Saver]\nVessaro-Speed=0\n");
+  auto p = Start(Quintare().exe);
+  ASSERT_TRUE(WaitForWindow("Quintare")) << p->Stderr();
+  p->Signal(SIGTERM);
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_TRUE(p->Exited());
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_F(QuintareInput, ALostDisplayEndsTheProgramWithoutHangOrCore) {
+  auto p = StartSaver();
+  Server().Stop();
+  ASSERT_TRUE(p->Wait(20s)) << "the saver hangs without its display";
+  EXPECT_FALSE(p->Signaled()) << "ended by a signal";
+  EXPECT_TRUE(p->Exited());
+}
+
+TEST_F(QuintareInput, AFailingActivationShowsOneBoxAboveTheSaverAndTheSaverGoesOn) {
+  // Speed 0: "Division by zero" in the activation's speed step.
+  WriteIni("[Screen Saver]\nVessaro-Speed=0\n");
+  auto p = Start(Quintare().exe);
+  auto box = WaitForWindow("Quintare");
+  ASSERT_TRUE(box.has_value()) << "no box captioned with the default title; " << p->Stderr();
+  Settle();
+  int boxes = 0;
+  for (const XWindow& w : X().MappedTopLevels()) boxes += w.name == "Quintare";
+  EXPECT_EQ(boxes, 1) << "a cascade of boxes";
+  // Centred on the screen, above the saver window.
+  EXPECT_EQ(box->x, (X().ScreenWidth() - box->width) / 2);
+  EXPECT_EQ(box->y, (X().ScreenHeight() - box->height) / 2);
+  auto windows = X().MappedTopLevels();
+  ASSERT_FALSE(windows.empty());
+  EXPECT_EQ(windows.back().id, box->id) << "the box is not the topmost window";
+  // Answered by its close command: a key's release would reach the saver
+  // once the box has gone, and close it.
+  X().SendClose(box->id);
+  EXPECT_TRUE(WaitFor([&] { return !X().FindMapped("Quintare").has_value(); })) << "the box stayed";
+  Settle();
+  EXPECT_TRUE(p->Running());
+  auto saver = WaitForFullScreen();
+  ASSERT_TRUE(saver.has_value());
+  X().Focus(saver->id);
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_F(QuintareInput, NoFreeTimerWhileCreatingTheFormIsAnApplicationErrorAndExitOne) {
+  WriteIni("[Screen Saver]\nVessaro-Speed=5\n");
+  auto p = Start(Quintare().exe, {}, {{"PELMORA_TIMER_LIMIT", "0"}});
+  auto box = WaitForWindow("Application Error");
+  ASSERT_TRUE(box.has_value()) << p->Stderr();
+  X().Focus(box->id);
+  Xdotool({"key", "Return"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 1);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,171 @@
+#include "x_client.h"
+
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace e2e {
+
+XClient::XClient(const std::string& display) {
+  int number = 0;
+  xcb_connection_t* c = xcb_connect(display.c_str(), &number);
+  if (!c || xcb_connection_has_error(c)) {
+    if (c) xcb_disconnect(c);
+    return;
+  }
+  m_conn = c;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; it.rem && i < number; ++i) xcb_screen_next(&it);
+  m_screen = it.data;
+}
+
+XClient::~XClient() {
+  if (m_conn) xcb_disconnect(m_conn);
+}
+
+int XClient::ScreenWidth() const { return m_screen ? m_screen->width_in_pixels : 0; }
+int XClient::ScreenHeight() const { return m_screen ? m_screen->height_in_pixels : 0; }
+
+xcb_atom_t XClient::Atom(const char* name) {
+  auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+  xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
+std::string XClient::NameOf(xcb_window_t w) {
+  auto read = [&](xcb_atom_t prop, xcb_atom_t type) -> std::optional<std::string> {
+    auto* r = xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, prop, type, 0, 4096), nullptr);
+    std::optional<std::string> out;
+    if (r && r->type != XCB_ATOM_NONE)
+      out = std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                        std::size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    return out;
+  };
+  if (auto n = read(Atom("_NET_WM_NAME"), Atom("UTF8_STRING"))) return *n;
+  if (auto n = read(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)) return *n;
+  return {};
+}
+
+std::vector<XWindow> XClient::TopLevels() {
+  std::vector<XWindow> out;
+  if (!m_conn) return out;
+  auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_screen->root), nullptr);
+  if (!tree) return out;
+  xcb_window_t* kids = xcb_query_tree_children(tree);
+  int n = xcb_query_tree_children_length(tree);
+  for (int i = 0; i < n; ++i) {
+    XWindow w;
+    w.id = kids[i];
+    auto* attr = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, w.id), nullptr);
+    auto* geo = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, w.id), nullptr);
+    if (attr && geo) {
+      w.mapped = attr->map_state == XCB_MAP_STATE_VIEWABLE;
+      w.x = geo->x;
+      w.y = geo->y;
+      w.width = geo->width;
+      w.height = geo->height;
+      w.name = NameOf(w.id);
+      out.push_back(w);
+    }
+    std::free(attr);
+    std::free(geo);
+  }
+  std::free(tree);
+  return out;
+}
+
+std::optional<XWindow> XClient::FindMapped(const std::string& name) {
+  for (const XWindow& w : TopLevels())
+    if (w.mapped && w.name == name) return w;
+  return std::nullopt;
+}
+
+std::vector<XWindow> XClient::MappedTopLevels() {
+  std::vector<XWindow> out;
+  for (const XWindow& w : TopLevels())
+    if (w.mapped) out.push_back(w);
+  return out;
+}
+
+std::vector<std::uint32_t> XClient::ReadScreen(int x, int y, int w, int h) {
+  std::vector<std::uint32_t> px(std::size_t(w) * h, 0xFFFFFFFFu);
+  if (!m_conn) return px;
+  auto* r = xcb_get_image_reply(
+      m_conn,
+      xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, std::int16_t(x), std::int16_t(y),
+                    std::uint16_t(w), std::uint16_t(h), ~0u),
+      nullptr);
+  if (r && xcb_get_image_data_length(r) >= w * h * 4) {
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(r));
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = data[i] & 0x00FFFFFFu;
+  }
+  std::free(r);
+  return px;
+}
+
+std::uint32_t XClient::Pixel(int x, int y) { return ReadScreen(x, y, 1, 1)[0]; }
+
+void XClient::SetRootColor(std::uint32_t rgb) {
+  std::uint32_t v = rgb;
+  xcb_change_window_attributes(m_conn, m_screen->root, XCB_CW_BACK_PIXEL, &v);
+  xcb_clear_area(m_conn, 0, m_screen->root, 0, 0, 0, 0);
+  Sync();
+}
+
+bool XClient::PointerInvisible() {
+  auto* ver = xcb_xfixes_query_version_reply(m_conn, xcb_xfixes_query_version(m_conn, 4, 0), nullptr);
+  std::free(ver);
+  auto* img = xcb_xfixes_get_cursor_image_reply(m_conn, xcb_xfixes_get_cursor_image(m_conn), nullptr);
+  if (!img) return false;
+  const std::uint32_t* px = xcb_xfixes_get_cursor_image_cursor_image(img);
+  int n = xcb_xfixes_get_cursor_image_cursor_image_length(img);
+  bool invisible = true;
+  for (int i = 0; i < n; ++i)
+    if (px[i] >> 24) invisible = false;
+  std::free(img);
+  return invisible;
+}
+
+void XClient::SendClose(xcb_window_t w) {
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = w;
+  ev.type = Atom("WM_PROTOCOLS");
+  ev.data.data32[0] = Atom("WM_DELETE_WINDOW");
+  ev.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(m_conn, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  Sync();
+}
+
+void XClient::Focus(xcb_window_t w) {
+  xcb_set_input_focus(m_conn, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+  Sync();
+}
+
+xcb_window_t XClient::FocusedWindow() {
+  auto* r = xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr);
+  xcb_window_t w = r ? r->focus : 0;
+  std::free(r);
+  return w;
+}
+
+void XClient::Sync() {
+  if (!m_conn) return;
+  std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace e2e
