@@ -1,40 +1,21 @@
-// The picture saver's move-mode tick on a 1920x1080 screen with a 640x480
-// picture, beside memcpy of the same frame, with the allocations per tick.
+// The picture saver's tick, moving and centred, on a 1920x1080 screen with a
+// 640x480 picture, beside memcpy of the same frame, with the allocations per tick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "alloc_count.h"
 #include "picture/saveunit.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/bmp.h"
-
-// The replacements below pair malloc with free; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every allocation of the process is counted here, so a benchmark can tell
-// how many its timed loop made.
-std::atomic<std::size_t> pelmora_allocations{0};
-
-void* operator new(std::size_t n) {
-  pelmora_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -46,7 +27,7 @@ constexpr std::size_t kFrameBytes = std::size_t(kScreenW) * kScreenH * 4;
 // A saver running in a temporary Windows directory and drive c:.
 class PictureSaver {
  public:
-  PictureSaver() {
+  explicit PictureSaver(bool move) {
     std::string tmpl = (fs::temp_directory_path() / "pelmora-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     m_root = tmpl;
@@ -55,7 +36,8 @@ class PictureSaver {
     setenv("PELMORA_WINDIR", (m_root / "windows").c_str(), 1);
     setenv("PELMORA_DRIVES", ("c=" + (m_root / "c").string()).c_str(), 1);
     std::ofstream(m_root / "windows" / "PELMORA.Ini")
-        << "[Screen Saver]\nCorvalen-Speed=10\nCorvalen-Chg Delay=0\nCorvalen-Move=1\n";
+        << "[Screen Saver]\nCorvalen-Speed=10\nCorvalen-Chg Delay=0\nCorvalen-Move="
+        << (move ? 1 : 0) << "\n";
     WritePicture(m_root / "c" / "bitmaps" / "photo.bmp", 640, 480);
     auto b = std::make_unique<backend::HeadlessBackend>(kScreenW, kScreenH);
     m_backend = b.get();
@@ -102,19 +84,9 @@ double MemcpySeconds(int rounds) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-void BM_FrameMemcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> src(kFrameBytes, 1), dst(kFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kFrameBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
-}
-BENCHMARK(BM_FrameMemcpy);
-
-void BM_PictureMoveTick(benchmark::State& state) {
-  PictureSaver saver;
+// Arg: 1 moving, 0 centred.
+void BM_PictureTick(benchmark::State& state) {
+  PictureSaver saver(state.range(0) != 0);
   if (!saver.Ok() || saver.Form().pic->Width() != 640) {
     state.SkipWithError("the saver did not start with its picture");
     return;
@@ -127,11 +99,11 @@ void BM_PictureMoveTick(benchmark::State& state) {
   std::size_t allocations = 0;
   double seconds = 0;
   for (auto _ : state) {
-    std::size_t before = pelmora_allocations.load(std::memory_order_relaxed);
+    std::size_t before = bench::Allocations();
     auto start = std::chrono::steady_clock::now();
     form.FormAnimate();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += pelmora_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::Allocations() - before;
     state.PauseTiming();
     window->ClearPresented();  // the test backend's record, not the tick's work
     state.ResumeTiming();
@@ -142,8 +114,6 @@ void BM_PictureMoveTick(benchmark::State& state) {
   state.counters["ratio_to_memcpy"] = tick / copy;
   state.counters["memcpy_us"] = copy * 1e6;
 }
-BENCHMARK(BM_PictureMoveTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
