@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend/qt/classic_style.h"
 #include "platform/backend/qt/close_signals.h"
 #include "platform/backend/qt/desktop.h"
 #include "platform/backend/qt/dialog_window.h"
@@ -77,7 +78,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
   // Titles are exactly the captions: no application name appended.
   QGuiApplication::setApplicationDisplayName(QString(""));
   QApplication::setQuitOnLastWindowClosed(false);
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(new ClassicStyle(fusion));
   m_timer_limit = TimerLimitFromEnvironment();
 
   m_signal_fd = InstallCloseSignals();
