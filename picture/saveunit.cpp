@@ -49,8 +49,8 @@ void LoadPicture(vcl::TPicture& picture, const std::string& dos_path) {
 
 vcl::FormDesc TSaveForm::Description() {
   vcl::FormDesc d = CommonDescription(1);
-  d.properties.push_back({"Left", I{200}});
-  d.properties.push_back({"Top", I{99}});
+  // Maximised, so the design size plays no part; no stored place either, as
+  // a place would move the window.
   d.properties.push_back({"ClientWidth", I{435}});
   d.properties.push_back({"ClientHeight", I{300}});
   d.components.push_back(
