@@ -115,6 +115,7 @@ TEST(PictureSetup, PictureFolder) {
   const FolderCase cases[] = {
       {"default", "", "", "bitmaps", "c:\\bitmaps"},
       {"suite folder", "", "c:\\suite\\", "suite/bitmaps", "c:\\suite\\bitmaps"},
+      {"suite folder without separator", "", "c:\\suite", "suitebitmaps", "c:\\suitebitmaps"},
       {"stored folder", "Corvalen-Directory=c:\\pics\n", "", "pics", "c:\\pics"},
       {"any case", "Corvalen-Directory=C:\\PICS\\Holiday\n", "", "pics/holiday", "c:\\pics\\holiday"},
       {"stored beats suite", "Corvalen-Directory=c:\\pics\n", "c:\\suite\\", "pics", "c:\\pics"},
