@@ -287,7 +287,18 @@ DosResolved ResolveDosFile(const std::string& dos_path) { return Resolve(dos_pat
 
 std::optional<std::string> HostToDos(const std::string& host_path) {
   if (host_path.empty() || host_path[0] != '/') return std::nullopt;
-  std::string path = Canonical(host_path);
+  // A path that is not there is taken as written, "." and ".." folded.
+  std::string path;
+  for (const std::string& part : SplitHost(Canonical(host_path))) {
+    if (part == ".") continue;
+    if (part == "..") {
+      path = DirName(path.empty() ? "/" : path);
+      if (path == "/") path.clear();
+      continue;
+    }
+    path += "/" + part;
+  }
+  if (path.empty()) path = "/";
   const DosDrive* best = nullptr;
   std::vector<DosDrive> drives = DosDrives();
   for (const DosDrive& d : drives) {

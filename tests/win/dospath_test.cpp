@@ -163,6 +163,7 @@ TEST_F(DosPathTest, HostFoldersTurnIntoTheirDosForm) {
       {Host("c/Bitmaps/Sub"), "c:\\bitmaps\\sub"},
       {Host("d/Data"), "d:\\data"},
       {Host("c/./Bitmaps/../Pics"), "c:\\pics"},
+      {Host("c/gone/../Pics/./new"), "c:\\pics\\new"},  // not there: taken as written
       {"relative", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(win::HostToDos(c.host), c.dos) << c.host;
