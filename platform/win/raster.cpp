@@ -8,6 +8,7 @@
 // written for those pixels: the destination keeps what it had there.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "platform/win/gdi.h"
@@ -128,6 +129,12 @@ void ApplyRow(Op op, std::uint32_t* d, const std::uint32_t* s, int n) {
 void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::ptrdiff_t dst_stride,
               std::uint32_t text, std::uint32_t bk) {
   const int w = p.out.Width();
+  // Whole rows of equal width on both sides: one block, at memcpy's pace.
+  if (op == Op::Copy && src && p.identity && !src->mono && src->stride == w && dst_stride == w) {
+    std::memcpy(dst, src->Row(p.out.left + p.dx, p.out.top + p.dy),
+                std::size_t(w) * std::size_t(p.out.Height()) * 4);
+    return;
+  }
   std::uint32_t* row = (src && (src->mono || !p.identity)) ? Room(Buffers().row, std::size_t(w)) : nullptr;
   for (int cy = p.out.top; cy < p.out.bottom; ++cy) {
     std::uint32_t* d = dst + (cy - p.out.top) * dst_stride;

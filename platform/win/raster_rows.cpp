@@ -4,30 +4,41 @@
 
 #include "platform/win/raster.h"
 
+// Each kernel is built for AVX2 as well as for the baseline, the choice
+// made once at load time; wider vectors keep a row copy near memcpy's pace.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PELMORA_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define PELMORA_KERNEL
+#endif
+
 namespace win::raster {
 
+// Kept a vector loop: turned into a library call or a string move, a row
+// copy is slow at short widths, and on some processors whenever source and
+// destination lie a multiple of 4 KiB apart, as large bitmaps do.
+PELMORA_KERNEL __attribute__((optimize("no-tree-loop-distribute-patterns")))
 void CopyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
-  // Long rows: the library copy is as fast as the memory allows.
-  if (n >= 256) {
-    std::memcpy(d, s, std::size_t(n) * 4);
-    return;
-  }
   for (int i = 0; i < n; ++i) d[i] = s[i];
 }
 
-void AndRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
+PELMORA_KERNEL void AndRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) d[i] &= s[i];
 }
 
-void XorRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
+PELMORA_KERNEL void XorRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) d[i] ^= s[i];
 }
 
-void FillRow(std::uint32_t* __restrict d, std::uint32_t v, int n) {
+PELMORA_KERNEL void FillRow(std::uint32_t* __restrict d, std::uint32_t v, int n) {
+  if (v == 0) {
+    std::memset(d, 0, std::size_t(n > 0 ? n : 0) * 4);
+    return;
+  }
   for (int i = 0; i < n; ++i) d[i] = v;
 }
 
-void ExpandPal8(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
+PELMORA_KERNEL void ExpandPal8(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
                 const std::uint32_t* __restrict lut) {
   row += x0;
   for (int i = 0; i < n; ++i) d[i] = lut[row[i]];
@@ -51,14 +62,25 @@ void ExpandPal4(const std::uint8_t* __restrict row, int x0, std::uint32_t* __res
   if (i < n) d[i] = lut[b[pairs] >> 4];
 }
 
-void ExpandMono(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
-                std::uint32_t zero, std::uint32_t one) {
+PELMORA_KERNEL void ExpandMono(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
+                               std::uint32_t zero, std::uint32_t one) {
   const std::uint32_t diff = zero ^ one;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  // Up to a byte boundary one pixel at a time, then eight pixels a byte, in
+  // a form the compiler turns into vector shifts.
+  for (; i < n && ((x0 + i) & 7); ++i) {
     const int x = x0 + i;
-    const std::uint32_t bit = (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    d[i] = zero ^ (diff & (0u - bit));
+    d[i] = zero ^ (diff & (0u - ((row[x >> 3] >> (7 - (x & 7))) & 1u)));
   }
+  const std::uint8_t* b = row + ((x0 + i) >> 3);
+  const int bytes = (n - i) / 8;
+  std::uint32_t* out = d + i;
+  for (int j = 0; j < bytes; ++j) {
+    const std::uint32_t v = b[j];
+    for (int k = 0; k < 8; ++k) out[8 * j + k] = zero ^ (diff & (0u - ((v >> (7 - k)) & 1u)));
+  }
+  i += 8 * bytes;
+  for (int k = 0; i < n; ++i, ++k) d[i] = zero ^ (diff & (0u - ((b[bytes] >> (7 - k)) & 1u)));
 }
 
 }  // namespace win::raster
