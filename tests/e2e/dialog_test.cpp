@@ -93,3 +93,23 @@ TEST_F(RealDisplay, PictureDialogWritesItsDelayWhenOpened) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Dialogs keep their layout and grow with the screen's scale factor.
+TEST_F(RealDisplay, OnAScaledScreenTheDialogIsScaled) {
+  auto p = Start(Quintare().exe, {"/wenlor"}, {{"QT_SCALE_FACTOR", "2"}});
+  auto w = WaitForWindow("Configuration");
+  ASSERT_TRUE(w.has_value()) << p->Stderr();
+  EXPECT_EQ(w->width, 2 * 298);
+  EXPECT_EQ(w->height, 2 * 182);
+  Settle();
+  // The speed bar's right arrow at twice its place.
+  Xdotool({"mousemove", std::to_string(w->x + 2 * (7 + 48 + 193 - 8)), std::to_string(w->y + 2 * (8 + 92 + 8)),
+           "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return Ini().find("Vessaro-Speed=6") != std::string::npos; })) << Ini();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -226,3 +226,19 @@ TEST_F(QuintareInput, NoFreeTimerWhileCreatingTheFormIsAnApplicationErrorAndExit
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// On a screen scaled by 2 the saver still covers every device pixel.
+TEST_F(QuintareInput, OnAScaledScreenTheSaverCoversEveryPixelBlack) {
+  X().SetRootColor(0x336699);
+  auto p = StartSaver({}, {{"QT_SCALE_FACTOR", "2"}});
+  EXPECT_TRUE(WaitFor([&] { return ScreenIs(0x000000); })) << "the screen is not all black";
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(p->Wait(std::chrono::seconds(10)));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -50,3 +50,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The headless backend, chosen from the environment, needs no display and
+// its loop ends by itself after the asked ticks.
+TEST(HeadlessRun, EndsByItselfWithZeroInEitherMode) {
+  TempDir tmp;
+  for (const ProgramInfo& program : AllPrograms()) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/wenlor"}, {"/ani"}}) {
+      Process p(program.exe, args,
+                {{"DISPLAY", std::nullopt},
+                 {"WAYLAND_DISPLAY", std::nullopt},
+                 {"PELMORA_BACKEND", "headless"},
+                 {"PELMORA_HEADLESS_TICKS", "25"},
+                 {"PELMORA_SCREEN", "800x600"},
+                 {"PELMORA_WINDIR", tmp.Path()},
+                 {"PELMORA_DRIVES", "c=" + tmp.Path()},
+                 {"XDG_RUNTIME_DIR", tmp.Path()}});
+      ASSERT_TRUE(p.Wait(60s)) << program.exe << " does not end headless";
+      EXPECT_EQ(p.ExitCode(), 0) << program.exe << " " << (args.empty() ? "" : args[0]) << ": " << p.Stderr();
+    }
+  }
+}
+
+TEST(HeadlessRun, AMalformedScreenSizeIsOneLineAndExit255) {
+  TempDir tmp;
+  for (const char* screen : {"800", "0x600", "800x", "axb", "800x600x", "99999x10", ""}) {
+    Process p(Quintare().exe, {},
+              {{"PELMORA_BACKEND", "headless"},
+               {"PELMORA_SCREEN", std::string(screen)},
+               {"PELMORA_WINDIR", tmp.Path()},
+               {"XDG_RUNTIME_DIR", tmp.Path()}});
+    ASSERT_TRUE(p.Wait(20s));
+    EXPECT_EQ(p.ExitCode(), 255) << "PELMORA_SCREEN=\"" << screen << "\"";
+    std::string err = p.Stderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
