@@ -28,7 +28,7 @@ void RealDisplay::SetUp() {
   if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
   if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   m_lock = std::make_unique<SerialLock>();
-  m_xvfb = std::make_unique<Xvfb>();
+  m_xvfb = std::make_unique<Xvfb>(ScreenSpec());
   ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
   m_x = std::make_unique<XClient>(m_xvfb->Display());
   ASSERT_TRUE(m_x->Connected());
@@ -77,8 +77,12 @@ std::unique_ptr<Process> RealDisplay::Start(const std::string& exe, const std::v
 void RealDisplay::Xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
+  Tool(argv);
+}
+
+void RealDisplay::Tool(const std::vector<std::string>& argv) {
   ToolResult r = RunTool(argv, Env());
-  ASSERT_TRUE(r.ended && r.exit_code == 0) << "xdotool failed: " << r.err;
+  ASSERT_TRUE(r.ended && r.exit_code == 0) << argv[0] << " failed: " << r.err;
 }
 
 std::optional<XWindow> RealDisplay::WaitForWindow(const std::string& name) {
@@ -105,8 +109,10 @@ void RealDisplay::Settle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-bool RealDisplay::ScreenIs(std::uint32_t rgb) {
-  for (std::uint32_t p : m_x->ReadScreen(0, 0, m_x->ScreenWidth(), m_x->ScreenHeight()))
+bool RealDisplay::ScreenIs(std::uint32_t rgb) { return AreaIs(0, 0, m_x->ScreenWidth(), m_x->ScreenHeight(), rgb); }
+
+bool RealDisplay::AreaIs(int x, int y, int w, int h, std::uint32_t rgb) {
+  for (std::uint32_t p : m_x->ReadScreen(x, y, w, h))
     if (p != rgb) return false;
   return true;
 }

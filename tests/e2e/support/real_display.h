@@ -29,6 +29,8 @@ class RealDisplay : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The server's screen: "WIDTHxHEIGHTxDEPTH".
+  virtual std::string ScreenSpec() const { return "640x480x24"; }
 
   // The environment of a program run: this display, the temporary folders.
   EnvChanges Env() const;
@@ -48,8 +50,11 @@ class RealDisplay : public ::testing::Test {
   // Lets the program take what the server sent it: a round trip through
   // the server, then a short pause for the program's own loop.
   void Settle();
-  // True when every pixel of the screen is rgb.
+  // True when every pixel of the screen (or of a part) is rgb.
   bool ScreenIs(std::uint32_t rgb);
+  bool AreaIs(int x, int y, int w, int h, std::uint32_t rgb);
+  // Runs an X tool on this display; fails the test when it fails.
+  void Tool(const std::vector<std::string>& argv);
 
   XClient& X() { return *m_x; }
   Xvfb& Server() { return *m_xvfb; }
