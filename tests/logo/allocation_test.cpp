@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "logo/support/logo_env.h"
+
+// Counts every allocation of this test program.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free themselves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Once every save-under has its bitmap, a tick allocates nothing.
+TEST(LogoTick, AllocatesNothing) {
+  testenv::LogoSaver s(1024, 768);
+  s.Show();
+  // The headless window records what is presented; keep its record's
+  // room so that only the tick's own allocations count. The raster core's
+  // row buffers grow until the widest sprite has been fully on screen.
+  auto* window = s.env.Backend().LastWindow();
+  for (int t = 0; t < 100; ++t) {
+    window->ClearPresented();
+    s.env.Backend().Tick(1);
+  }
+  const long before = g_allocations.load();
+  for (int t = 0; t < 200; ++t) {  // re-entries included
+    window->ClearPresented();
+    s.env.Backend().Tick(1);
+  }
+  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_TRUE(s.env.Backend().Boxes().empty());
+}
+
+}  // namespace
