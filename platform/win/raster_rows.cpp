@@ -11,13 +11,18 @@
 #else
 #define PELMORA_KERNEL
 #endif
+#if defined(__GNUC__) && !defined(__clang__)
+#define PELMORA_LOOP_STAYS_A_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#else
+#define PELMORA_LOOP_STAYS_A_LOOP
+#endif
 
 namespace win::raster {
 
 // Kept a vector loop: turned into a library call or a string move, a row
 // copy is slow at short widths, and on some processors whenever source and
 // destination lie a multiple of 4 KiB apart, as large bitmaps do.
-PELMORA_KERNEL __attribute__((optimize("no-tree-loop-distribute-patterns")))
+PELMORA_KERNEL PELMORA_LOOP_STAYS_A_LOOP
 void CopyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
   for (int i = 0; i < n; ++i) d[i] = s[i];
 }
