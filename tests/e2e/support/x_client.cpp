@@ -154,6 +154,14 @@ xcb_window_t XClient::FocusedWindow() {
   return w;
 }
 
+void XClient::ClaimCompositingManager() {
+  xcb_window_t w = xcb_generate_id(m_conn);
+  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_set_selection_owner(m_conn, w, Atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+  Sync();
+}
+
 void XClient::Sync() {
   if (!m_conn) return;
   std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));

@@ -50,6 +50,9 @@ class XClient {
   void SendClose(xcb_window_t w);
   void Focus(xcb_window_t w);
   xcb_window_t FocusedWindow();
+  // Owns the compositing manager's selection for as long as this client
+  // lives, as a compositing manager would.
+  void ClaimCompositingManager();
   // Waits until the server has handled everything sent so far.
   void Sync();
 
