@@ -16,6 +16,8 @@ struct DialogCase {
   int right_arrow_x, arrow_y;  // inside the speed bar's right arrow
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.program.title; }
+
 // The speed bar's place in each dialog, from its parents' places.
 const DialogCase kQuintare{Quintare(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};
 const DialogCase kMordavel{Mordavel(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};

@@ -97,6 +97,7 @@ class QuintareInput : public RealDisplay {
 struct KeyCase {
   const char* keysym;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.keysym; }
 
 class KeyRelease : public QuintareInput, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -119,6 +120,7 @@ struct ButtonCase {
   const char* button;
   const char* name;
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonRelease : public QuintareInput, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -149,6 +151,7 @@ struct SignalCase {
   int signo;
   const char* name;
 };
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name; }
 
 class CloseSignal : public QuintareInput, public ::testing::WithParamInterface<SignalCase> {};
 

@@ -17,6 +17,8 @@ struct NoDisplayCase {
   EnvChanges env;
 };
 
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, OneLineOnStandardErrorAndExit255) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ProgramInfo {
   const char* key_prefix;  // of its settings keys
   const char* title;       // its default (saver-mode) title
 };
+
+inline void PrintTo(const ProgramInfo& p, std::ostream* os) { *os << p.title; }
 
 const ProgramInfo& Torveka();
 const ProgramInfo& Quintare();

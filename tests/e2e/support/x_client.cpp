@@ -154,6 +154,17 @@ xcb_window_t XClient::FocusedWindow() {
   return w;
 }
 
+xcb_window_t XClient::MapColoredWindow(int x, int y, int w, int h, std::uint32_t rgb) {
+  xcb_window_t win = xcb_generate_id(m_conn);
+  std::uint32_t values[] = {rgb, 1};
+  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, win, m_screen->root, std::int16_t(x), std::int16_t(y),
+                    std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(m_conn, win);
+  Sync();
+  return win;
+}
+
 void XClient::ClaimCompositingManager() {
   xcb_window_t w = xcb_generate_id(m_conn);
   xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,

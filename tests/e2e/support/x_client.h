@@ -50,6 +50,8 @@ class XClient {
   void SendClose(xcb_window_t w);
   void Focus(xcb_window_t w);
   xcb_window_t FocusedWindow();
+  // A mapped top-level window filled with one colour (another program's).
+  xcb_window_t MapColoredWindow(int x, int y, int w, int h, std::uint32_t rgb);
   // Owns the compositing manager's selection for as long as this client
   // lives, as a compositing manager would.
   void ClaimCompositingManager();

@@ -1,0 +1,410 @@
+// The Qt backend itself, in this process, on its own Xvfb: timers, boxes,
+// the saver window's presenting and input, and the desktop surface. Only
+// the backend's interface and the X server are used to look at it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/qt/desktop.h"
+#include "platform/backend/qt/qt_backend.h"
+#include "platform/vcl/forms.h"
+#include "support/process.h"
+#include "support/x_client.h"
+#include "support/xvfb.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kBlue = 0x336699;
+
+// One server and one backend for the whole test process: Qt's application
+// object is made once.
+struct Shared {
+  std::unique_ptr<Xvfb> xvfb;
+  std::unique_ptr<XClient> x;
+  std::unique_ptr<backend::Backend> backend;
+  std::unique_ptr<TempDir> runtime;
+};
+
+Shared* g_shared = nullptr;
+
+void EndShared() {
+  if (!g_shared) return;
+  g_shared->backend.reset();
+  g_shared->x.reset();
+  g_shared->xvfb.reset();
+  g_shared->runtime.reset();
+}
+
+class RecordedEvents : public backend::WindowEvents {
+ public:
+  void NativeKeyDown(std::uint16_t, unsigned) override {}
+  void NativeKeyUp(std::uint16_t key, unsigned) override { key_ups.push_back(key); }
+  void NativeMouseDown(backend::MouseButton, unsigned, int, int) override { ++downs; }
+  void NativeMouseUp(backend::MouseButton, unsigned, int x, int y) override {
+    ++ups;
+    last_x = x;
+    last_y = y;
+  }
+  void NativeMouseMove(unsigned, int x, int y) override {
+    ++moves;
+    last_x = x;
+    last_y = y;
+  }
+  void NativeClose() override { ++closes; }
+  std::vector<std::uint16_t> key_ups;
+  int downs = 0, ups = 0, moves = 0, closes = 0, last_x = -1, last_y = -1;
+};
+
+class QtBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (g_shared || !Xvfb::Available()) return;
+    g_shared = new Shared;
+    g_shared->xvfb = std::make_unique<Xvfb>();
+    if (!g_shared->xvfb->Running()) return;
+    g_shared->runtime = std::make_unique<TempDir>();
+    setenv("DISPLAY", g_shared->xvfb->Display().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", g_shared->runtime->Path().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("QT_SCALE_FACTOR");
+    g_shared->x = std::make_unique<XClient>(g_shared->xvfb->Display());
+    static int argc = 1;
+    static char name[] = "qt_backend_test";
+    static char* argv[] = {name, nullptr};
+    g_shared->backend = std::make_unique<backend::qt::QtBackend>(argc, argv);
+    std::atexit(EndShared);
+  }
+
+  void SetUp() override {
+    if (!g_shared || !g_shared->backend) GTEST_SKIP() << "Xvfb is not available";
+    m_previous = backend::Uninstall();
+    backend::Install(std::move(g_shared->backend));
+    X().SetRootColor(kBlue);
+  }
+
+  void TearDown() override {
+    if (!backend::Installed()) return;
+    g_shared->backend = backend::Uninstall();
+    if (m_previous) backend::Install(std::move(m_previous));
+  }
+
+  backend::Backend& B() { return backend::Current(); }
+  XClient& X() { return *g_shared->x; }
+  const std::string& Display() const { return g_shared->xvfb->Display(); }
+
+  // Runs the backend's loop for about ms milliseconds.
+  void Pump(unsigned ms) {
+    int id = B().StartTimer(ms, [this] { B().QuitLoop(); });
+    ASSERT_NE(id, 0);
+    B().RunLoop();
+    B().StopTimer(id);
+  }
+  // Runs the loop until cond holds (checked every 20 ms) or limit passes.
+  bool PumpUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!cond()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      Pump(20);
+    }
+    return true;
+  }
+
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ToolResult r = RunTool(argv, {{"DISPLAY", Display()}});
+    ASSERT_TRUE(r.ended && r.exit_code == 0) << r.err;
+  }
+
+  std::unique_ptr<backend::Backend> m_previous;
+};
+
+// --- timers ---
+
+TEST_F(QtBackendTest, TheTimerPoolRunsOutAndAStoppedTimerIsFreeAgain) {
+  std::vector<int> ids;
+  for (int i = 0; i < 32; ++i) {
+    int id = B().StartTimer(1000, [] {});
+    ASSERT_NE(id, 0) << "timer " << i;
+    ids.push_back(id);
+  }
+  EXPECT_EQ(B().StartTimer(1000, [] {}), 0);
+  B().StopTimer(ids.back());
+  ids.pop_back();
+  int again = B().StartTimer(1000, [] {});
+  EXPECT_NE(again, 0);
+  ids.push_back(again);
+  for (int id : ids) B().StopTimer(id);
+}
+
+TEST_F(QtBackendTest, ALateTimerFiresOnceNotInABurst) {
+  int ticks = 0;
+  int id = B().StartTimer(50, [&] { ++ticks; });
+  ASSERT_NE(id, 0);
+  // Ten periods pass without the loop running.
+  std::this_thread::sleep_for(500ms);
+  int quit = B().StartTimer(10, [this] { B().QuitLoop(); });
+  B().RunLoop();
+  B().StopTimer(quit);
+  B().StopTimer(id);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(QtBackendTest, IntervalsBelowTenMillisecondsRunAtTen) {
+  int ticks = 0;
+  int id = B().StartTimer(1, [&] { ++ticks; });
+  ASSERT_NE(id, 0);
+  auto start = std::chrono::steady_clock::now();
+  Pump(200);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  B().StopTimer(id);
+  EXPECT_GE(ticks, 1);
+  // At 10 ms no more than one tick per 10 ms can have come.
+  EXPECT_LE(ticks, ms / 10 + 1) << ticks << " ticks in " << ms << " ms";
+}
+
+TEST_F(QtBackendTest, ATickMayStopItsOwnTimer) {
+  int ticks = 0;
+  int id = 0;
+  id = B().StartTimer(10, [&] {
+    ++ticks;
+    B().StopTimer(id);
+  });
+  Pump(100);
+  EXPECT_EQ(ticks, 1);
+}
+
+// --- boxes ---
+
+// Answers the box captioned so from another thread, as a user would with
+// the window's close command; records whether it was seen.
+class BoxAnswerer {
+ public:
+  BoxAnswerer(const std::string& display, std::string caption)
+      : m_thread([this, display, caption] {
+          XClient x(display);
+          std::optional<XWindow> box;
+          WaitFor([&] { return (box = x.FindMapped(caption)).has_value(); }, 10s);
+          if (!box) return;
+          found = *box;
+          seen = true;
+          // Open a while: ticks must not run under it.
+          std::this_thread::sleep_for(300ms);
+          x.SendClose(box->id);
+        }) {}
+  ~BoxAnswerer() { m_thread.join(); }
+  std::atomic<bool> seen{false};
+  XWindow found;
+
+ private:
+  std::thread m_thread;
+};
+
+TEST_F(QtBackendTest, AMessageBoxIsCentredWithItsExactCaptionAndHoldsTheTicks) {
+  int ticks = 0;
+  int id = B().StartTimer(10, [&] { ++ticks; });
+  int before = 0, after = 0;
+  {
+    BoxAnswerer answer(Display(), "Quintare");
+    before = ticks;
+    B().MessageBox("Quintare", "Division by zero.", backend::BoxIcon::Stop);
+    after = ticks;
+    EXPECT_TRUE(answer.seen) << "no window captioned exactly \"Quintare\"";
+    EXPECT_EQ(answer.found.x, (X().ScreenWidth() - answer.found.width) / 2);
+    EXPECT_EQ(answer.found.y, (X().ScreenHeight() - answer.found.height) / 2);
+  }
+  B().StopTimer(id);
+  EXPECT_EQ(after, before) << "ticks ran while the box was open";
+}
+
+// --- the saver window ---
+
+class SaverWindowTest : public QtBackendTest {
+ protected:
+  void SetUp() override {
+    QtBackendTest::SetUp();
+    if (IsSkipped()) return;
+    m_form = std::make_unique<vcl::TForm>(nullptr);
+    m_form->BorderStyle = vcl::TBorderStyle::bsNone;
+    m_form->WindowState = vcl::TWindowState::wsMaximized;
+    m_form->FormStyle = vcl::TFormStyle::fsStayOnTop;
+    m_form->SetCaption("Saver Caption");
+    m_peer = B().CreateWindow(*m_form, m_events);
+    m_peer->Show();
+    m_form->SetClientWidth(m_peer->ClientWidth());
+    m_form->SetClientHeight(m_peer->ClientHeight());
+    m_form->Canvas();  // makes the surface
+    ASSERT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
+  }
+  void TearDown() override {
+    m_peer.reset();
+    m_form.reset();
+    QtBackendTest::TearDown();
+  }
+
+  void Fill(const win::IntRect& r, std::uint32_t rgb) {
+    win::Bitmap* s = m_form->Surface();
+    for (int y = r.top; y < r.bottom; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(s->Scanline(y));
+      for (int x = r.left; x < r.right; ++x) row[x] = rgb;
+    }
+  }
+
+  RecordedEvents m_events;
+  std::unique_ptr<vcl::TForm> m_form;
+  std::unique_ptr<backend::WindowPeer> m_peer;
+};
+
+TEST_F(SaverWindowTest, CoversTheScreenInDevicePixelsWithTheExactTitle) {
+  EXPECT_EQ(m_peer->ClientWidth(), 640);
+  EXPECT_EQ(m_peer->ClientHeight(), 480);
+  auto w = X().FindMapped("Saver Caption");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->x, 0);
+  EXPECT_EQ(w->y, 0);
+  EXPECT_EQ(w->width, 640);
+  EXPECT_EQ(w->height, 480);
+}
+
+TEST_F(SaverWindowTest, PresentsTheSurfacesPixelsAsTheyAreAndOnlyWherePresented) {
+  Fill({0, 0, 640, 480}, 0x102030);
+  m_peer->Present({0, 0, 640, 480});
+  ASSERT_TRUE(PumpUntil([&] { return X().Pixel(0, 0) == 0x102030 && X().Pixel(639, 479) == 0x102030; }));
+  // Two rectangles change in the surface; only the first is presented.
+  Fill({10, 20, 30, 25}, 0xFF8000);
+  Fill({100, 200, 110, 210}, 0x00FF00);
+  m_peer->Present({10, 20, 30, 25});
+  ASSERT_TRUE(PumpUntil([&] { return X().Pixel(10, 20) == 0xFF8000; }));
+  Pump(100);
+  auto area = X().ReadScreen(8, 18, 24, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 24; ++x) {
+      bool inside = x >= 2 && x < 22 && y >= 2 && y < 7;
+      EXPECT_EQ(area[std::size_t(y) * 24 + x], inside ? 0xFF8000u : 0x102030u) << x << "," << y;
+    }
+  EXPECT_EQ(X().Pixel(105, 205), 0x102030u) << "a rectangle that was not presented shows";
+}
+
+TEST_F(SaverWindowTest, KeyReleasesButNotRepeatsAndMovesOnlyWhenThePointerMoves) {
+  Xdotool({"mousemove", "320", "240"});
+  auto w = X().FindMapped("Saver Caption");
+  ASSERT_TRUE(w.has_value());
+  X().Focus(w->id);
+  Pump(100);
+  int moves = m_events.moves;
+  // The same place again is no move.
+  Xdotool({"mousemove", "320", "240"});
+  Pump(100);
+  EXPECT_EQ(m_events.moves, moves);
+  Xdotool({"mousemove", "321", "240"});
+  ASSERT_TRUE(PumpUntil([&] { return m_events.moves == moves + 1; }));
+  EXPECT_EQ(m_events.last_x, 321);
+  EXPECT_EQ(m_events.last_y, 240);
+  Xdotool({"key", "F10"});
+  ASSERT_TRUE(PumpUntil([&] { return !m_events.key_ups.empty(); }));
+  EXPECT_EQ(m_events.key_ups, std::vector<std::uint16_t>{0x79});
+  Xdotool({"click", "3"});
+  ASSERT_TRUE(PumpUntil([&] { return m_events.ups == 1; }));
+  EXPECT_EQ(m_events.downs, 1);
+}
+
+TEST_F(SaverWindowTest, AHeldKeysRepeatsRaiseNoRelease) {
+  auto w = X().FindMapped("Saver Caption");
+  ASSERT_TRUE(w.has_value());
+  X().Focus(w->id);
+  Xdotool({"keydown", "b"});
+  // Held past the server's repeat delay: it repeats many times.
+  Pump(1500);
+  EXPECT_TRUE(m_events.key_ups.empty()) << m_events.key_ups.size() << " releases while held";
+  Xdotool({"keyup", "b"});
+  ASSERT_TRUE(PumpUntil([&] { return !m_events.key_ups.empty(); }));
+  Pump(100);
+  EXPECT_EQ(m_events.key_ups, std::vector<std::uint16_t>{std::uint16_t('B')});
+}
+
+TEST_F(SaverWindowTest, MovedBeyondTheScreenItIsOutOfSightAndStillTakesTheKeys) {
+  m_peer->Move(640 + 1000, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto w = X().FindMapped("Saver Caption");
+    return w && w->x == 1640;
+  }));
+  // The focus elsewhere: the keys still come to the saver.
+  X().Focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(PumpUntil([&] { return !m_events.key_ups.empty(); }));
+  EXPECT_EQ(m_events.key_ups.front(), std::uint16_t('A'));
+  // Back on the screen, it covers it again.
+  m_peer->Move(0, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    auto w = X().FindMapped("Saver Caption");
+    return w && w->x == 0 && w->width == 640;
+  }));
+}
+
+TEST_F(SaverWindowTest, TheCloseCommandGoesToTheModel) {
+  auto w = X().FindMapped("Saver Caption");
+  ASSERT_TRUE(w.has_value());
+  X().SendClose(w->id);
+  ASSERT_TRUE(PumpUntil([&] { return m_events.closes == 1; }));
+  Pump(50);
+  EXPECT_TRUE(X().FindMapped("Saver Caption").has_value()) << "the window closed itself";
+}
+
+// --- the desktop ---
+
+TEST_F(QtBackendTest, TheDesktopIsTheRootWithItsWindowsAndIsRepaintedWhenReleased) {
+  xcb_window_t other = X().MapColoredWindow(100, 100, 50, 50, 0xC00000);
+  ASSERT_TRUE(WaitFor([&] { return X().Pixel(120, 120) == 0xC00000; }));
+  std::size_t windows = X().MappedTopLevels().size();
+  auto desktop = backend::qt::MakeDesktopSurface();
+  ASSERT_TRUE(desktop);
+  EXPECT_EQ(desktop->Width(), 640);
+  EXPECT_EQ(desktop->Height(), 480);
+  // Over the root and over another program's window alike.
+  const win::IntRect r{90, 95, 130, 125};
+  std::vector<std::uint32_t> px(std::size_t(r.Width()) * r.Height());
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0x010203u * std::uint32_t(i % 64);
+  desktop->Write(r, px.data(), r.Width());
+  auto shown = X().ReadScreen(r.left, r.top, r.Width(), r.Height());
+  EXPECT_EQ(shown, px);
+  std::vector<std::uint32_t> back(px.size());
+  desktop->Read(r, back.data(), r.Width());
+  EXPECT_EQ(back, px);
+  EXPECT_EQ(X().MappedTopLevels().size(), windows) << "drawing made a window";
+  // Released: the root and the window paint themselves again.
+  desktop->Repaint();
+  EXPECT_TRUE(WaitFor([&] { return X().Pixel(95, 96) == kBlue && X().Pixel(120, 120) == 0xC00000; }));
+  (void)other;
+}
+
+TEST_F(QtBackendTest, UnderACompositingManagerTheDesktopIsAnOverlayOverAScreenshot) {
+  XClient manager(Display());
+  manager.ClaimCompositingManager();
+  std::size_t windows = X().MappedTopLevels().size();
+  auto desktop = backend::qt::MakeDesktopSurface();
+  ASSERT_TRUE(desktop);
+  // Reads come from the screen as it was.
+  std::uint32_t px = 0;
+  desktop->Read({5, 5, 6, 6}, &px, 1);
+  EXPECT_EQ(px, kBlue);
+  const std::uint32_t red = 0xC00000;
+  desktop->Write({5, 5, 6, 6}, &red, 1);
+  desktop->Read({5, 5, 6, 6}, &px, 1);
+  EXPECT_EQ(px, red);
+  ASSERT_TRUE(PumpUntil([&] { return X().MappedTopLevels().size() == windows + 1; })) << "no overlay";
+  EXPECT_TRUE(PumpUntil([&] { return X().Pixel(5, 5) == red; }));
+  desktop->Repaint();
+  EXPECT_TRUE(PumpUntil([&] { return X().MappedTopLevels().size() == windows; })) << "the overlay stayed";
+}
+
+}  // namespace
+}  // namespace e2e
