@@ -160,3 +160,52 @@ TEST(AircraftProgram, CreatesTheSaverForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Desktop mode measures the screen, not the window.
+TEST(AircraftActivation, DesktopModeIgnoresTheWindowSize) {
+  AircraftSaver s(800, 600, "", true);
+  s.form->WindowState = vcl::TWindowState::wsNormal;
+  s.form->SetClientWidth(300);
+  s.form->SetClientHeight(200);
+  s.Show();
+  ASSERT_EQ(s.form->ClientWidth(), 300);
+  EXPECT_EQ(s.form->ScreenWidth, 800);
+  EXPECT_EQ(s.form->ScreenHeight, 600);
+  EXPECT_EQ(s.form->temp->Picture().Width(), 800);
+  EXPECT_EQ(s.form->Left(), 1800);
+}
+
+TEST(AircraftActivation, WindowModeTakesTheClientArea) {
+  AircraftSaver s(800, 600);
+  s.form->WindowState = vcl::TWindowState::wsNormal;
+  s.form->SetClientWidth(300);
+  s.form->SetClientHeight(200);
+  s.Show();
+  EXPECT_EQ(s.form->ScreenWidth, 300);
+  EXPECT_EQ(s.form->ScreenHeight, 200);
+  EXPECT_EQ(s.form->RightLimit, 700);
+  EXPECT_EQ(s.form->DrawRect2, Rect(300, 200, 500, 272));
+}
+
+// A sum past 16 bits ends the activation at that step: what came before
+// stays set, the rest keeps its earlier values, and ticks go on safely.
+TEST(AircraftActivation, OverflowEndsTheActivationAtItsStep) {
+  AircraftSaver s(32000, 8, "", true);
+  s.Show();
+  const auto& boxes = s.env.Backend().Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Integer overflow.");
+  EXPECT_EQ(s.form->ScreenWidth, 32000);
+  EXPECT_EQ(s.form->DrawCanvas, s.form->DesktopCanvas());
+  EXPECT_EQ(win::DesktopDCsHeld(), 1);
+  EXPECT_EQ(s.form->Left(), 0);       // the move overflowed
+  EXPECT_EQ(s.form->RightLimit, 0);   // never reached
+  EXPECT_EQ(s.form->AnimationTimer->Interval(), 100u);
+  s.env.Backend().Tick(5);
+  s.form->NativeKeyUp(65, 0);
+  EXPECT_EQ(win::DesktopDCsHeld(), 0);
+}
+
+}  // namespace

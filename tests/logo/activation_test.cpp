@@ -154,3 +154,34 @@ TEST(LogoProgram, CreatesTheSaverForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogoActivation, DesktopModeIgnoresTheWindowSize) {
+  LogoSaver s(800, 600, "", true);
+  s.form->WindowState = vcl::TWindowState::wsNormal;
+  s.form->SetClientWidth(300);
+  s.form->SetClientHeight(200);
+  s.Show();
+  ASSERT_EQ(s.form->ClientWidth(), 300);
+  EXPECT_EQ(s.form->ScreenWidth, 800);
+  EXPECT_EQ(s.form->ScreenHeight, 600);
+  EXPECT_EQ(s.form->BottomLimit, 650);
+  EXPECT_EQ(s.form->Left(), 1800);
+}
+
+TEST(LogoActivation, OverflowEndsTheActivationAtItsStep) {
+  LogoSaver s(32740, 8);
+  s.Show();
+  const auto& boxes = s.env.Backend().Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Integer overflow.");
+  EXPECT_EQ(s.form->ScreenWidth, 32740);
+  EXPECT_EQ(s.form->StepX2, 30);      // set before
+  EXPECT_EQ(s.form->RightLimit, 0);   // 32740 + 50 overflowed
+  EXPECT_EQ(s.form->AnimationTimer->Interval(), 70u);
+  s.env.Backend().Tick(3);  // no crash; each failing tick shows its box
+  EXPECT_FALSE(s.env.App().Terminated());
+}
+
+}  // namespace
