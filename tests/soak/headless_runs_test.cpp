@@ -71,8 +71,12 @@ TEST(HeadlessRuns, MemoryStaysFlatOverThousandsOfTicks) {
     EXPECT_EQ(longer.exit_code, 0) << p.name;
     std::printf("%-14s peak RSS %ld KiB after 500 ticks, %ld KiB after 5000 ticks\n", p.name,
                 shorter.peak_rss_kib, longer.peak_rss_kib);
-    // Ten times the ticks may not cost more than a little slack.
+#ifndef __SANITIZE_ADDRESS__
+    // Ten times the ticks may not cost more than a little slack. (Under
+    // AddressSanitizer freed memory is held in quarantine, and the leak
+    // check at exit takes this test's place.)
     EXPECT_LT(longer.peak_rss_kib - shorter.peak_rss_kib, 4096) << p.name;
+#endif
   }
 }
 
