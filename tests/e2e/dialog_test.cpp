@@ -1,6 +1,8 @@
 // The configuration dialogs of the built programs on a real X server: the
 // window, a user's scroll on the speed bar written to the real settings
 // file, and the ways to close.
+#include <signal.h>
+
 #include <chrono>
 
 #include "support/real_display.h"
@@ -71,6 +73,23 @@ TEST_P(DialogTest, EnterPressesOkAndEndsTheProgramWithZero) {
   X().Focus(m_window.id);
   Xdotool({"key", "Return"});
   ASSERT_TRUE(p->Wait(10s)) << "Enter did not press OK";
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+TEST_P(DialogTest, EscapeDoesNothingThereIsNoCancel) {
+  auto p = Open();
+  X().Focus(m_window.id);
+  Xdotool({"key", "Escape"});
+  Settle();
+  EXPECT_TRUE(p->Running());
+  EXPECT_TRUE(X().FindMapped("Configuration").has_value());
+}
+
+TEST_P(DialogTest, TerminationTakesTheClosePathAndEndsWithZero) {
+  auto p = Open();
+  p->Signal(SIGTERM);
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_TRUE(p->Exited());
   EXPECT_EQ(p->ExitCode(), 0);
 }
 
