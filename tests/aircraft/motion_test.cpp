@@ -246,3 +246,40 @@ TEST(AircraftMotion, SameTimeSameDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed test abandons the tick where it fails: the sprites before keep
+// their moves, the failing one what it had assigned, the rest is not done.
+TEST(AircraftMotion, OverflowAbandonsTheRestOfTheTick) {
+  AircraftSaver s;
+  s.Show();
+  s.form->Active3 = true;
+  s.form->DrawRect3 = s.form->LastRect3 = Rect(100, 32700, 279, 32767 - 20);
+  const TRect one = s.form->DrawRect1, four = s.form->DrawRect4, five = s.form->DrawRect5;
+  s.env.Backend().Tick(1);
+  const auto& boxes = s.env.Backend().Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Quintare");
+  EXPECT_EQ(boxes[0].text, "Integer overflow.");
+  EXPECT_EQ(s.form->LastRect1, one);  // sprite 1 moved
+  EXPECT_EQ(s.form->DrawRect1.Left, -270);
+  EXPECT_EQ(s.form->DrawRect2.Left, 580);
+  EXPECT_EQ(s.form->LastRect3, Rect(100, 32700, 279, 32747));
+  EXPECT_EQ(s.form->DrawRect3, Rect(160, 32710, 339, 32747));  // the bottom, 32710 + 108, overflowed
+  EXPECT_EQ(s.form->DrawRect4, four);
+  EXPECT_EQ(s.form->DrawRect5, five);
+  EXPECT_FALSE(s.form->Active4);
+  EXPECT_FALSE(s.form->Active5);
+  // Sprite 1's two draws only: sprites 4 and 5 made none.
+  win::RandomGenerator rng;
+  rng.Randomize({10, 20, 30, 40});
+  rng.Random(10);
+  rng.Random(10);
+  EXPECT_EQ(s.env.App().Rng().Seed(), rng.Seed());
+  // The timer keeps running; the next tick fails again at the same place.
+  s.env.Backend().Tick(1);
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+}  // namespace

@@ -276,3 +276,25 @@ TEST(LogoMotion, WideEnoughScreenCountsAsInOnlyByComingIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogoMotion, OverflowAbandonsTheRestOfTheTick) {
+  LogoSaver s;
+  s.Show();
+  s.form->DrawRect2 = s.form->LastRect2 = Rect(0, 200, 269, 304);
+  s.form->StepX2 = INT16_MIN;  // its sign cannot change
+  const TRect three = s.form->DrawRect3;
+  s.env.Backend().Tick(1);
+  const auto& boxes = s.env.Backend().Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Mordavel");
+  EXPECT_EQ(boxes[0].text, "Integer overflow.");
+  EXPECT_EQ(s.form->DrawRect1.Left, -170);  // instance 1 moved
+  EXPECT_EQ(s.form->StepX2, INT16_MIN);
+  EXPECT_EQ(s.form->DrawRect2, Rect(0, 200, 269, 304));
+  EXPECT_EQ(s.form->DrawRect3, three);  // instance 3 not reached
+  EXPECT_EQ(s.form->LastRect3, three);
+}
+
+}  // namespace
