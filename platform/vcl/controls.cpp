@@ -131,7 +131,7 @@ void TGroupBox::SetProperty(const PropertyDesc& p, TForm& root) { TWinControl::S
 
 // --- TScrollBar ---
 
-TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {}
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
 void TScrollBar::SetPosition(int value) {
   int v = std::clamp(value, m_min, std::max(m_min, m_max));
@@ -177,6 +177,8 @@ void TCheckBox::SetChecked(bool v) {
   Changed();
   if (OnClick) OnClick(this);
 }
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
 void TCheckBox::Click() {
   UserAction([&] { SetChecked(!m_checked); });

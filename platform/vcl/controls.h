@@ -144,7 +144,7 @@ class TScrollBar : public TWinControl {
 
 class TCheckBox : public TWinControl {
  public:
-  using TWinControl::TWinControl;
+  explicit TCheckBox(TComponent* owner);
   bool Checked() const { return m_checked; }
   // Toggling fires OnClick; setting the present state does nothing.
   void SetChecked(bool v);

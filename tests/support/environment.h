@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -56,6 +57,9 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
 class Environment {
  public:
   explicit Environment(int width = 640, int height = 480, const char* exe = "TORVEKA") {
+    // The backend is one per process: a second environment would pull it
+    // from under the first.
+    if (backend::Installed()) throw std::logic_error("one test environment at a time");
     m_windir = m_root.Path() / "windows";
     m_c = m_root.Path() / "c";
     std::filesystem::create_directories(m_windir);
