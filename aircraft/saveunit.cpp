@@ -1,5 +1,6 @@
 #include "aircraft/saveunit.h"
 
+#include "aircraft/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
 #include "frame/speed.h"
@@ -10,29 +11,19 @@ namespace quintare {
 
 TSaveForm* SaveForm = nullptr;
 
-using vcl::Binary;
-using vcl::ComponentDesc;
 using vcl::Ident;
 using win::Add16;
 using win::LongInt;
 using win::RangeInt;
 using win::RangeWord;
-using I = std::int64_t;
+using sprites::DrawFrom;
+using sprites::HeightOf;
+using sprites::ImageDesc;
+using sprites::WidthOf;
 
 namespace {
 
 constexpr unsigned kDesignInterval = 100;
-
-ComponentDesc Image(const char* name, int width, int height) {
-  return {"TImage", name, "", {{"Width", I{width}}, {"Height", I{height}}, {"Visible", false}}};
-}
-
-ComponentDesc Image(const char* name, int width, int height, const std::uint8_t* data,
-                    std::size_t size) {
-  ComponentDesc d = Image(name, width, height);
-  d.properties.push_back({"Picture.Data", Binary{data, size}});
-  return d;
-}
 
 }  // namespace
 
@@ -43,40 +34,30 @@ vcl::FormDesc TSaveForm::Description() {
   d.components.insert(
       d.components.end(),
       {
-          Image("Sprite1", 150, 70, art_sprite1_bmp, art_sprite1_bmp_size),
-          Image("Sprite2", 200, 72, art_sprite2_bmp, art_sprite2_bmp_size),
-          Image("Sprite1Mask", 147, 72, art_sprite1mask_bmp, art_sprite1mask_bmp_size),
-          Image("Sprite2Mask", 200, 72, art_sprite2mask_bmp, art_sprite2mask_bmp_size),
-          Image("Sprite1Copy", 147, 72),
-          Image("Sprite2Copy", 200, 72),
-          Image("temp", 97, 49),
-          Image("Sprite1Old", 147, 72),
-          Image("Sprite2old", 200, 72),
-          Image("Sprite3", 179, 108, art_sprite3_bmp, art_sprite3_bmp_size),
-          Image("Sprite3Mask", 179, 108, art_sprite3mask_bmp, art_sprite3mask_bmp_size),
-          Image("Sprite3Copy", 179, 108),
-          Image("Sprite3Old", 179, 108),
-          Image("Sprite4", 157, 106, art_sprite4_bmp, art_sprite4_bmp_size),
-          Image("Sprite4Mask", 157, 106, art_sprite4mask_bmp, art_sprite4mask_bmp_size),
-          Image("Sprite4Copy", 157, 106),
-          Image("Sprite4Old", 157, 106),
-          Image("Sprite5", 150, 79, art_sprite5_bmp, art_sprite5_bmp_size),
-          Image("Sprite5Mask", 150, 79, art_sprite5mask_bmp, art_sprite5mask_bmp_size),
-          Image("Sprite5Copy", 150, 79),
-          Image("Sprite5Old", 150, 79),
+          ImageDesc("Sprite1", 150, 70, false, art_sprite1_bmp, art_sprite1_bmp_size),
+          ImageDesc("Sprite2", 200, 72, false, art_sprite2_bmp, art_sprite2_bmp_size),
+          ImageDesc("Sprite1Mask", 147, 72, false, art_sprite1mask_bmp, art_sprite1mask_bmp_size),
+          ImageDesc("Sprite2Mask", 200, 72, false, art_sprite2mask_bmp, art_sprite2mask_bmp_size),
+          ImageDesc("Sprite1Copy", 147, 72, false),
+          ImageDesc("Sprite2Copy", 200, 72, false),
+          ImageDesc("temp", 97, 49, false),
+          ImageDesc("Sprite1Old", 147, 72, false),
+          ImageDesc("Sprite2old", 200, 72, false),
+          ImageDesc("Sprite3", 179, 108, false, art_sprite3_bmp, art_sprite3_bmp_size),
+          ImageDesc("Sprite3Mask", 179, 108, false, art_sprite3mask_bmp, art_sprite3mask_bmp_size),
+          ImageDesc("Sprite3Copy", 179, 108, false),
+          ImageDesc("Sprite3Old", 179, 108, false),
+          ImageDesc("Sprite4", 157, 106, false, art_sprite4_bmp, art_sprite4_bmp_size),
+          ImageDesc("Sprite4Mask", 157, 106, false, art_sprite4mask_bmp, art_sprite4mask_bmp_size),
+          ImageDesc("Sprite4Copy", 157, 106, false),
+          ImageDesc("Sprite4Old", 157, 106, false),
+          ImageDesc("Sprite5", 150, 79, false, art_sprite5_bmp, art_sprite5_bmp_size),
+          ImageDesc("Sprite5Mask", 150, 79, false, art_sprite5mask_bmp, art_sprite5mask_bmp_size),
+          ImageDesc("Sprite5Copy", 150, 79, false),
+          ImageDesc("Sprite5Old", 150, 79, false),
       });
   return d;
 }
-
-namespace {
-
-// A draw with a 16-bit signed bound, range-tested both ways.
-Integer DrawFrom(Integer bound) { return RangeInt(vcl::Random(RangeWord(bound))); }
-
-Integer WidthOf(TImage* image) { return RangeInt(image->Width()); }
-Integer HeightOf(TImage* image) { return RangeInt(image->Height()); }
-
-}  // namespace
 
 TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
   Field("Sprite1", Sprite1);
@@ -119,16 +100,7 @@ void TSaveForm::FormActivate(TObject*) {
   Active4 = false;
   Active5 = false;
 
-  if (AniMode) {
-    DrawCanvas = MakeDesktopCanvas();
-    ScreenWidth = RangeInt(win::GetSystemMetrics(win::SM_CXSCREEN));
-    ScreenHeight = RangeInt(win::GetSystemMetrics(win::SM_CYSCREEN));
-    SetLeft(Add16(ScreenWidth, 1000));
-  } else {
-    DrawCanvas = &Canvas();
-    ScreenWidth = RangeInt(ClientWidth());
-    ScreenHeight = RangeInt(ClientHeight());
-  }
+  sprites::MakeDrawingSurface(*this, DrawCanvas, ScreenWidth, ScreenHeight);
 
   RightLimit = Add16(ScreenWidth, 400);
   LeftLimit = -400;

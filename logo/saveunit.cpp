@@ -1,5 +1,6 @@
 #include "logo/saveunit.h"
 
+#include "aircraft/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
 #include "frame/speed.h"
@@ -10,31 +11,18 @@ namespace mordavel {
 
 TSaveForm* SaveForm = nullptr;
 
-using vcl::Binary;
-using vcl::ComponentDesc;
 using win::Add16;
 using win::RangeInt;
 using win::RangeWord;
 using win::Sub16;
-using I = std::int64_t;
+using sprites::DrawFrom;
+using sprites::HeightOf;
+using sprites::ImageDesc;
+using sprites::WidthOf;
 
 namespace {
 
 constexpr unsigned kDesignInterval = 70;
-
-ComponentDesc Image(const char* name, int width, int height) {
-  return {"TImage",
-          name,
-          "",
-          {{"Width", I{width}}, {"Height", I{height}}, {"AutoSize", true}, {"Visible", false}}};
-}
-
-ComponentDesc Image(const char* name, int width, int height, const std::uint8_t* data,
-                    std::size_t size) {
-  ComponentDesc d = Image(name, width, height);
-  d.properties.push_back({"Picture.Data", Binary{data, size}});
-  return d;
-}
 
 }  // namespace
 
@@ -42,30 +30,20 @@ vcl::FormDesc TSaveForm::Description() {
   vcl::FormDesc d = CommonDescription(kDesignInterval);
   d.components.insert(d.components.end(),
                       {
-                          Image("Sprite1", 150, 58, art_logo1_bmp, art_logo1_bmp_size),
-                          Image("Sprite1Mask", 150, 58, art_logo1mask_bmp, art_logo1mask_bmp_size),
-                          Image("Sprite2Mask", 269, 104, art_logo2mask_bmp, art_logo2mask_bmp_size),
-                          Image("Sprite1Copy", 150, 58),
-                          Image("Sprite2Copy", 269, 104),
-                          Image("Sprite1Old", 150, 58),
-                          Image("Sprite2old", 269, 104),
-                          Image("Sprite3Copy", 150, 58),
-                          Image("Sprite3Old", 150, 58),
-                          Image("temp", 97, 49),
-                          Image("Sprite2", 269, 104, art_logo2_bmp, art_logo2_bmp_size),
+                          ImageDesc("Sprite1", 150, 58, true, art_logo1_bmp, art_logo1_bmp_size),
+                          ImageDesc("Sprite1Mask", 150, 58, true, art_logo1mask_bmp, art_logo1mask_bmp_size),
+                          ImageDesc("Sprite2Mask", 269, 104, true, art_logo2mask_bmp, art_logo2mask_bmp_size),
+                          ImageDesc("Sprite1Copy", 150, 58, true),
+                          ImageDesc("Sprite2Copy", 269, 104, true),
+                          ImageDesc("Sprite1Old", 150, 58, true),
+                          ImageDesc("Sprite2old", 269, 104, true),
+                          ImageDesc("Sprite3Copy", 150, 58, true),
+                          ImageDesc("Sprite3Old", 150, 58, true),
+                          ImageDesc("temp", 97, 49, true),
+                          ImageDesc("Sprite2", 269, 104, true, art_logo2_bmp, art_logo2_bmp_size),
                       });
   return d;
 }
-
-namespace {
-
-// A re-entry height: the bound and the draw are range-tested.
-Integer DrawFrom(Integer bound) { return RangeInt(vcl::Random(RangeWord(bound))); }
-
-Integer WidthOf(TImage* image) { return RangeInt(image->Width()); }
-Integer HeightOf(TImage* image) { return RangeInt(image->Height()); }
-
-}  // namespace
 
 TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
   Field("Sprite1", Sprite1);
@@ -94,16 +72,7 @@ void TSaveForm::FormActivate(TObject*) {
   StepX2 = 30;
   StepY2 = 10;
 
-  if (AniMode) {
-    DrawCanvas = MakeDesktopCanvas();
-    ScreenWidth = RangeInt(win::GetSystemMetrics(win::SM_CXSCREEN));
-    ScreenHeight = RangeInt(win::GetSystemMetrics(win::SM_CYSCREEN));
-    SetLeft(Add16(ScreenWidth, 1000));
-  } else {
-    DrawCanvas = &Canvas();
-    ScreenWidth = RangeInt(ClientWidth());
-    ScreenHeight = RangeInt(ClientHeight());
-  }
+  sprites::MakeDrawingSurface(*this, DrawCanvas, ScreenWidth, ScreenHeight);
 
   RightLimit = Add16(ScreenWidth, 50);
   LeftLimit = -50;
