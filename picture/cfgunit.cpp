@@ -1,6 +1,7 @@
 #include "picture/cfgunit.h"
 
 #include "frame/program.h"
+#include "picture/settings.h"
 #include "frame/speed.h"
 #include "platform/vcl/inifiles.h"
 #include "platform/win/checked.h"
@@ -15,17 +16,6 @@ using I = std::int64_t;
 
 namespace {
 
-constexpr const char* kPrefix = "Corvalen";
-constexpr const char* kTrailsKey = "Corvalen-Trails";
-constexpr const char* kDirectoryKey = "Corvalen-Directory";
-constexpr const char* kDelayKey = "Corvalen-Chg Delay";
-constexpr const char* kMoveKey = "Corvalen-Move";
-constexpr const char* kSuiteSection = "Osprelle";
-constexpr const char* kSuiteKey = "Directory";
-constexpr std::size_t kMaxFolderText = 255;
-// No stored text can hold a line break, so this default tells a missing
-// key from an empty value.
-const std::string kMissing = "\n";
 constexpr I kCrNoDrop = -13;
 
 using Props = std::vector<vcl::PropertyDesc>;
@@ -172,12 +162,7 @@ void Tconfig::FormActivate(TObject*) {
     vcl::TIniFile ini(frame::kIniName);
     speedscroll->SetPosition(win::RangeInt(ini.ReadInteger(frame::kSection, frame::SpeedKey(kPrefix), 5)));
     Trail->SetChecked(ini.ReadBool(frame::kSection, kTrailsKey, false));
-    std::string folder = ini.ReadString(frame::kSection, kDirectoryKey, kMissing);
-    if (folder == kMissing) folder = ini.ReadString(kSuiteSection, kSuiteKey, "c:\\") + "bitmaps";
-    // A folder text is never used cut: a longer one names no folder.
-    if (folder.size() > kMaxFolderText)
-      throw win::EInOutError(win::DosErrorMessage(win::DosError::kInvalidFilename));
-    curdir->SetDirectory(folder);
+    curdir->SetDirectory(PictureFolder(ini));
     chgdelay->SetValue(ini.ReadInteger(frame::kSection, kDelayKey, 30));
     Move->SetChecked(ini.ReadBool(frame::kSection, kMoveKey, true));
   }

@@ -4,6 +4,7 @@
 
 #include "art/art.h"
 #include "frame/program.h"
+#include "picture/settings.h"
 #include "frame/speed.h"
 #include "platform/vcl/inifiles.h"
 #include "platform/win/dospath.h"
@@ -18,18 +19,6 @@ using win::Integer;
 using I = std::int64_t;
 
 namespace {
-
-constexpr const char* kPrefix = "Corvalen";
-constexpr const char* kTrailsKey = "Corvalen-Trails";
-constexpr const char* kDirectoryKey = "Corvalen-Directory";
-constexpr const char* kDelayKey = "Corvalen-Chg Delay";
-constexpr const char* kMoveKey = "Corvalen-Move";
-constexpr const char* kSuiteSection = "Osprelle";
-constexpr const char* kSuiteKey = "Directory";
-constexpr std::size_t kMaxFolderText = 255;
-// No stored text can hold a line break, so this default tells a missing
-// key from an empty value.
-const std::string kMissing = "\n";
 
 Integer Narrow(int v) { return win::RangeInt(v); }
 
@@ -91,13 +80,7 @@ void TSaveForm::FormActivate(TObject*) {
     vcl::TIniFile ini(frame::kIniName);
     frame::SetAnimationInterval(ini, kPrefix, *AnimationTimer);
     m_trails = ini.ReadBool(frame::kSection, kTrailsKey, false);
-    std::string default_folder = ini.ReadString(kSuiteSection, kSuiteKey, "c:\\") + "bitmaps";
-    std::string folder = ini.ReadString(frame::kSection, kDirectoryKey, kMissing);
-    if (folder == kMissing) folder = default_folder;
-    // A folder text is never used cut: a longer one names no folder.
-    if (folder.size() > kMaxFolderText)
-      throw win::EInOutError(win::DosErrorMessage(win::DosError::kInvalidFilename));
-    picdir->SetDirectory(folder);
+    picdir->SetDirectory(PictureFolder(ini));
     Integer delay = win::RangeInt(ini.ReadInteger(frame::kSection, kDelayKey, 30));
     newpic->SetInterval(win::RangeWord(win::Mul32(delay, 1000)));
     m_move_mode = ini.ReadBool(frame::kSection, kMoveKey, true);

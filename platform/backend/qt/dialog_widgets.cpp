@@ -298,49 +298,33 @@ class ScrollBarBinding : public Binding {
   ScrollBarWidget* m_widget;
 };
 
-class CheckBoxBinding : public Binding {
+// A check box or a radio button. The model keeps the state, and a radio
+// group's one choice; the widget only shows it.
+template <class Model, class Button>
+class ToggleBinding : public Binding {
  public:
-  CheckBoxBinding(vcl::TCheckBox& c, QWidget* parent, DialogWindow& d) : Binding(c, d), m_box(c) {
-    m_widget = new QCheckBox(parent);
-    QObject::connect(m_widget, &QAbstractButton::clicked, m_widget,
-                     [this] { m_dialog.UserInput([this] { m_box.Click(); }); });
-  }
-  QWidget* Widget() override { return m_widget; }
-
- protected:
-  void SyncContent() override {
-    m_widget->setText(Text(m_box.Caption()));
-    m_widget->setChecked(m_box.Checked());
-    SetTextColor(m_widget, m_box.Font().Color);
-  }
-
- private:
-  vcl::TCheckBox& m_box;
-  QCheckBox* m_widget;
-};
-
-class RadioBinding : public Binding {
- public:
-  RadioBinding(vcl::TRadioButton& r, QWidget* parent, DialogWindow& d) : Binding(r, d), m_radio(r) {
-    m_widget = new QRadioButton(parent);
-    // The model keeps the group's one choice.
+  ToggleBinding(Model& m, QWidget* parent, DialogWindow& d) : Binding(m, d), m_model(m) {
+    m_widget = new Button(parent);
     m_widget->setAutoExclusive(false);
     QObject::connect(m_widget, &QAbstractButton::clicked, m_widget,
-                     [this] { m_dialog.UserInput([this] { m_radio.Click(); }); });
+                     [this] { m_dialog.UserInput([this] { m_model.Click(); }); });
   }
   QWidget* Widget() override { return m_widget; }
 
  protected:
   void SyncContent() override {
-    m_widget->setText(Text(m_radio.Caption()));
-    m_widget->setChecked(m_radio.Checked());
-    SetTextColor(m_widget, m_radio.Font().Color);
+    m_widget->setText(Text(m_model.Caption()));
+    m_widget->setChecked(m_model.Checked());
+    SetTextColor(m_widget, m_model.Font().Color);
   }
 
  private:
-  vcl::TRadioButton& m_radio;
-  QRadioButton* m_widget;
+  Model& m_model;
+  Button* m_widget;
 };
+
+using CheckBoxBinding = ToggleBinding<vcl::TCheckBox, QCheckBox>;
+using RadioBinding = ToggleBinding<vcl::TRadioButton, QRadioButton>;
 
 class BitBtnBinding : public Binding {
  public:
