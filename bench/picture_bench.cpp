@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "alloc_count.h"
+#include "support/alloc_count.h"
 #include "picture/saveunit.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/vcl/forms.h"
@@ -99,11 +99,11 @@ void BM_PictureTick(benchmark::State& state) {
   std::size_t allocations = 0;
   double seconds = 0;
   for (auto _ : state) {
-    std::size_t before = bench::Allocations();
+    std::size_t before = alloc::Allocations();
     auto start = std::chrono::steady_clock::now();
     form.FormAnimate();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += bench::Allocations() - before;
+    allocations += alloc::Allocations() - before;
     state.PauseTiming();
     window->ClearPresented();  // the test backend's record, not the tick's work
     state.ResumeTiming();

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "alloc_count.h"
+#include "support/alloc_count.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/win/gdi.h"
 
@@ -64,14 +64,14 @@ void Transfer(benchmark::State& state, DC& dst, int x, int y, int w, int h, DC* 
               win::DWORD rop) {
   win::StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
   const double base = MemcpyNanos(std::size_t(w) * std::size_t(h) * 4);
-  const std::size_t allocs = bench::Allocations();
+  const std::size_t allocs = alloc::Allocations();
   const auto t0 = Clock::now();
   for (auto _ : state) {
     win::StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
     benchmark::ClobberMemory();
   }
   const auto t1 = Clock::now();
-  const double allocated = double(bench::Allocations() - allocs);
+  const double allocated = double(alloc::Allocations() - allocs);
   const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
   state.counters["allocs"] = allocated;
   state.counters["x_memcpy"] = ns / base;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "aircraft/saveunit.h"
-#include "alloc_count.h"
+#include "support/alloc_count.h"
 #include "logo/saveunit.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/vcl/forms.h"
@@ -79,11 +79,11 @@ void Measure(benchmark::State& state, Surroundings& s, std::size_t sprite_bytes,
   std::size_t allocations = 0;
   double seconds = 0;
   for (auto _ : state) {
-    const std::size_t before = bench::Allocations();
+    const std::size_t before = alloc::Allocations();
     const auto start = std::chrono::steady_clock::now();
     tick();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += bench::Allocations() - before;
+    allocations += alloc::Allocations() - before;
     state.PauseTiming();
     window->ClearPresented();
     state.ResumeTiming();

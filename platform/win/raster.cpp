@@ -33,7 +33,9 @@ bool OpOf(DWORD rop, Op& op) {
 }
 
 // Buffers of the transfers, kept from call to call so that a transfer
-// allocates only when it needs more room than any transfer before it.
+// allocates only when it needs more room than any transfer before it. The
+// first use takes room for any row of a real screen and any sprite, so
+// that no later tick allocates.
 struct Scratch {
   std::vector<std::uint32_t> src, dst, row;
   std::vector<int> cols;
@@ -46,7 +48,8 @@ Scratch& Buffers() {
 
 template <class T>
 T* Room(std::vector<T>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
+  constexpr std::size_t kFirstRoom = std::size_t(1) << 16;
+  if (v.size() < n) v.resize(std::max(n, kFirstRoom));
   return v.data();
 }
 

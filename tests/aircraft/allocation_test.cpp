@@ -1,30 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "support/alloc_count.h"
 #include "aircraft/support/aircraft_env.h"
-
-// Counts every allocation of this test program.
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -42,13 +19,13 @@ TEST(AircraftTick, AllocatesNothing) {
     window->ClearPresented();
     s.env.Backend().Tick(1);
   }
-  const long before = g_allocations.load();
+  const std::size_t before = alloc::Allocations();
   for (int t = 0; t < 200; ++t) {
     s.env.Backend().SetTimeOfDay({7, std::uint8_t(t % 60), std::uint8_t(t / 60), std::uint8_t(t * 7 % 100)});
     window->ClearPresented();
     s.env.Backend().Tick(1);
   }
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  EXPECT_EQ(alloc::Allocations() - before, 0u);
   EXPECT_TRUE(s.env.Backend().Boxes().empty());
 }
 
