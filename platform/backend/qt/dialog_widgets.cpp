@@ -216,10 +216,12 @@ class LabelBinding : public Binding {
   QLabel* m_widget;
 };
 
-class PanelBinding : public Binding {
+// A panel or a group box: a container that paints its own frame.
+template <class Model, class Frame>
+class ContainerBinding : public Binding {
  public:
-  PanelBinding(vcl::TPanel& p, QWidget* parent, DialogWindow& d) : Binding(p, d) {
-    m_widget = new PanelWidget(p, parent);
+  ContainerBinding(Model& m, QWidget* parent, DialogWindow& d) : Binding(m, d) {
+    m_widget = new Frame(m, parent);
     m_widget->setFocusPolicy(Qt::NoFocus);
   }
   QWidget* Widget() override { return m_widget; }
@@ -229,24 +231,11 @@ class PanelBinding : public Binding {
   bool IsContainer() const override { return true; }
 
  private:
-  PanelWidget* m_widget;
+  Frame* m_widget;
 };
 
-class GroupBoxBinding : public Binding {
- public:
-  GroupBoxBinding(vcl::TGroupBox& g, QWidget* parent, DialogWindow& d) : Binding(g, d) {
-    m_widget = new GroupBoxWidget(g, parent);
-    m_widget->setFocusPolicy(Qt::NoFocus);
-  }
-  QWidget* Widget() override { return m_widget; }
-
- protected:
-  void SyncContent() override { m_widget->update(); }
-  bool IsContainer() const override { return true; }
-
- private:
-  GroupBoxWidget* m_widget;
-};
+using PanelBinding = ContainerBinding<vcl::TPanel, PanelWidget>;
+using GroupBoxBinding = ContainerBinding<vcl::TGroupBox, GroupBoxWidget>;
 
 class ScrollBarBinding : public Binding {
  public:
