@@ -27,6 +27,7 @@
 
 #include "platform/backend/qt/qt_backend.h"
 #include "platform/vcl/forms.h"
+#include "tests/e2e/support/xvfb.h"
 
 namespace {
 
@@ -47,34 +48,12 @@ class BenchDisplay {
 
  private:
   BenchDisplay() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      if (fds[1] == 3) fcntl(3, F_SETFD, 0);
-      else dup2(fds[1], 3);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", "1920x1080x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    for (int waited = 0; waited < 100; ++waited) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c;
-      if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
+    m_xvfb = std::make_unique<e2e::Xvfb>("1920x1080x24");
+    if (!m_xvfb->Running()) {
       m_why = "Xvfb is not available";
       return;
     }
-    std::string display = ":" + number;
+    const std::string& display = m_xvfb->Display();
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -98,14 +77,10 @@ class BenchDisplay {
       std::error_code ec;
       std::filesystem::remove_all(m_runtime, ec);
     }
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-      m_pid = -1;
-    }
+    m_xvfb.reset();
   }
 
-  pid_t m_pid = -1;
+  std::unique_ptr<e2e::Xvfb> m_xvfb;
   std::unique_ptr<backend::Backend> m_backend;
   std::string m_why;
   std::string m_runtime;
