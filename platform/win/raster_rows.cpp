@@ -67,6 +67,19 @@ void ExpandPal4(const std::uint8_t* __restrict row, int x0, std::uint32_t* __res
   if (i < n) d[i] = lut[b[pairs] >> 4];
 }
 
+namespace {
+// For each byte of a monochrome row, its eight pixels as all-ones or
+// all-zero words, most significant bit first: one table load a byte.
+struct BitMasks {
+  alignas(32) std::uint32_t m[256][8];
+  constexpr BitMasks() : m{} {
+    for (int b = 0; b < 256; ++b)
+      for (int k = 0; k < 8; ++k) m[b][k] = ((b >> (7 - k)) & 1) ? 0xFFFFFFFFu : 0u;
+  }
+};
+constexpr BitMasks kBitMasks;
+}  // namespace
+
 PELMORA_KERNEL void ExpandMono(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
                                std::uint32_t zero, std::uint32_t one) {
   const std::uint32_t diff = zero ^ one;
@@ -81,8 +94,8 @@ PELMORA_KERNEL void ExpandMono(const std::uint8_t* __restrict row, int x0, std::
   const int bytes = (n - i) / 8;
   std::uint32_t* out = d + i;
   for (int j = 0; j < bytes; ++j) {
-    const std::uint32_t v = b[j];
-    for (int k = 0; k < 8; ++k) out[8 * j + k] = zero ^ (diff & (0u - ((v >> (7 - k)) & 1u)));
+    const std::uint32_t* m = kBitMasks.m[b[j]];
+    for (int k = 0; k < 8; ++k) out[8 * j + k] = zero ^ (diff & m[k]);
   }
   i += 8 * bytes;
   for (int k = 0; i < n; ++i, ++k) d[i] = zero ^ (diff & (0u - ((b[bytes] >> (7 - k)) & 1u)));
