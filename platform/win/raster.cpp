@@ -168,7 +168,8 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
 }
 
 // A monochrome destination: a colour source gives 1 where it equals the
-// background colour, 0 elsewhere; a monochrome source gives its own bits.
+// source DC's background colour, 0 elsewhere; a monochrome source gives its
+// own bits.
 void ToMono(Op op, const Plan& p, const Source* src, Bitmap& dst, std::uint32_t bk) {
   for (int cy = p.out.top; cy < p.out.bottom; ++cy) {
     std::uint8_t* d = dst.Scanline(cy);
@@ -308,7 +309,8 @@ bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, in
   }
 
   if (dbmp && dbmp->Format() == PixelFormat::Mono1) {
-    ToMono(op, plan, s, *dbmp, Xrgb(dst.BkColor()));
+    // The colour source's own background colour tells which pixels become 1.
+    ToMono(op, plan, s, *dbmp, Xrgb((src ? *src : dst).BkColor()));
   } else {
     const std::uint32_t text = Xrgb(dst.TextColor()), bk = Xrgb(dst.BkColor());
     if (dbmp) {

@@ -341,13 +341,18 @@ TEST(Raster, StretchOfAMaskAndOfAPalettedPicture) {
 
 // --- monochrome destinations ---
 
-TEST(Raster, ColourOntoMonoComparesWithTheBackgroundColour) {
+TEST(Raster, ColourOntoMonoComparesWithTheSourceBackgroundColour) {
   auto src = Colour(4, 1, {0x00FF0000, 0x00FFFFFF, 0x00FF0000, 0x00000000});
   auto dst = Mono({"0000"});
   DC ddc(dst.get()), sdc(src.get());
-  ddc.SetBkColor(win::RGB(255, 0, 0));
+  // The destination's colours play no part.
+  ddc.SetBkColor(win::RGB(0, 0, 0));
+  sdc.SetBkColor(win::RGB(255, 0, 0));
   win::StretchBlt(ddc, 0, 0, 4, 1, &sdc, 0, 0, 4, 1, win::SRCCOPY);
   EXPECT_EQ(MonoRow(*dst, 0), "1010");
+  sdc.SetBkColor(win::RGB(255, 255, 255));
+  win::StretchBlt(ddc, 0, 0, 4, 1, &sdc, 0, 0, 4, 1, win::SRCCOPY);
+  EXPECT_EQ(MonoRow(*dst, 0), "0100");
 }
 
 TEST(Raster, MonoOntoMonoCombinesBits) {
