@@ -30,7 +30,7 @@ int Run(const Program& program, int argc, char** argv) {
       // The last resort: a failure while a form was being made.
       std::string text = std::string("Exception ") + ClassOf(e) + " in module " + start.exe_name +
                          " while creating a form.\n" + e.what();
-      if (text.back() != '.') text += '.';
+      text += '.';
       backend::Current().MessageBox("Application Error", text, backend::BoxIcon::Stop);
       code = 1;
     }

@@ -13,8 +13,8 @@ using I = std::int64_t;
 namespace {
 
 vcl::FormDesc Description(const std::string& title_text) {
-  // The title stays centred across the 284-pixel panel: its stored left
-  // edge follows from the text's width in the bold 24-pixel face.
+  // The title stays centred across the 284-pixel panel: its stored place
+  // is centred on the panel and the caption is centred within it.
   int title_width = title_text == "Ambrevin" ? 112 : 124;
   int title_left = (284 - title_width) / 2;
   vcl::FormDesc d;
@@ -35,7 +35,8 @@ vcl::FormDesc Description(const std::string& title_text) {
         {"BevelInner", Ident{"bvRaised"}}, {"BevelOuter", Ident{"bvLowered"}}, {"TabOrder", I{0}}}},
       {"TLabel", "Title", "Panel1",
        {{"Left", I{title_left}}, {"Top", I{16}}, {"Width", I{title_width}}, {"Height", I{29}},
-        {"Caption", title_text}, {"Font.Color", Ident{"clWindowText"}}, {"Font.Height", I{24}},
+        {"Caption", title_text}, {"Alignment", Ident{"taCenter"}},
+        {"Font.Color", Ident{"clWindowText"}}, {"Font.Height", I{24}},
         {"Font.Name", std::string("Arial")}, {"Font.Bold", true}}},
       {"TLabel", "Label3", "Panel1",
        {{"Left", I{122}}, {"Top", I{68}}, {"Width", I{41}}, {"Height", I{16}},

@@ -61,7 +61,8 @@ vcl::FormDesc Tconfig::Description() {
                                      {"BevelOuter", Ident{"bvLowered"}},
                                      {"TabOrder", I{0}}}},
       {"TLabel", "Title", "Panel1",
-       Place(183, 4, 130, 29) + Props{{"Caption", std::string("Corvalen")}} + FontOf("Arial", 24, true)},
+       Place(183, 4, 130, 29) + Props{{"Caption", std::string("Corvalen")}, {"Alignment", Ident{"taCenter"}}} +
+           FontOf("Arial", 24, true)},
       {"TGroupBox", "GroupBox1", "Panel1", Place(296, 39, 193, 45) + Props{{"TabOrder", I{0}}}},
       {"TLabel", "Label3", "GroupBox1",
        Place(8, 18, 78, 16) + Props{{"Caption", std::string("Change every")}} + FontOf("Arial", 13)},

@@ -111,7 +111,13 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {}
 
 void TLabel::SetProperty(const PropertyDesc& p, TForm& root) {
   if (p.name == "AutoSize") AutoSize = AsBool(p);
-  else if (p.name == "Alignment") (void)AsIdent(p);
+  else if (p.name == "Alignment") {
+    const std::string& v = AsIdent(p);
+    if (v == "taLeftJustify") Alignment = TAlignment::taLeftJustify;
+    else if (v == "taCenter") Alignment = TAlignment::taCenter;
+    else if (v == "taRightJustify") Alignment = TAlignment::taRightJustify;
+    else UnknownProperty(p);
+  }
   else TControl::SetProperty(p, root);
 }
 

@@ -97,10 +97,14 @@ class TWinControl : public TControl {
   std::vector<TControl*> m_controls;
 };
 
+enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
+
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* owner);
   bool AutoSize = true;
+  // Where the caption stands within the label's place.
+  TAlignment Alignment = TAlignment::taLeftJustify;
   void SetProperty(const PropertyDesc& p, TForm& root) override;
 };
 

@@ -288,8 +288,7 @@ void TApplication::Guard(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  std::string text = e.what();
-  if (text.empty() || text.back() != '.') text += '.';
+  std::string text = std::string(e.what()) + '.';
   std::string caption = m_title.substr(0, 63);
   m_showing_error = true;
   try {

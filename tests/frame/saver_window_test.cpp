@@ -147,6 +147,9 @@ TEST(SaverWindow, ErrorCaptionIsTitleCutTo63) {
   ASSERT_EQ(env.Backend().Boxes().size(), 1u);
   EXPECT_EQ(env.Backend().Boxes()[0].caption, std::string(63, 'x'));
   EXPECT_EQ(env.Backend().Boxes()[0].text, "Range check error.");
+  // The full stop is appended whatever the message ends with.
+  env.App().ShowException(win::Exception("c:\\pics\\odd."));
+  EXPECT_EQ(env.Backend().Boxes()[1].text, "c:\\pics\\odd..");
 }
 
 }  // namespace

@@ -204,10 +204,21 @@ class LabelBinding : public Binding {
   void SyncContent() override {
     m_widget->setText(Text(m_label.Caption()));
     SetTextColor(m_widget, m_label.Font().Color);
+    Qt::Alignment h = Qt::AlignLeft;
+    if (m_label.Alignment == vcl::TAlignment::taCenter) h = Qt::AlignHCenter;
+    else if (m_label.Alignment == vcl::TAlignment::taRightJustify) h = Qt::AlignRight;
+    m_widget->setAlignment(h | Qt::AlignTop);
     if (m_label.AutoSize) {
-      // Sized to its text, as the stored place was made for.
+      // Sized to its text, as the stored place was made for; a centred
+      // caption grows on both sides so that it stays centred.
       int w = QFontMetrics(m_widget->font()).horizontalAdvance(m_widget->text());
-      if (w > m_widget->width()) m_widget->resize(w, m_widget->height());
+      int grow = w - m_widget->width();
+      if (grow > 0) {
+        int left = m_widget->x();
+        if (h == Qt::AlignHCenter) left -= grow / 2;
+        else if (h == Qt::AlignRight) left -= grow;
+        m_widget->setGeometry(left, m_widget->y(), w, m_widget->height());
+      }
     }
   }
 
