@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <locale>
 #include <cstdlib>
 #include <map>
 
@@ -14,6 +15,51 @@
 
 namespace win {
 namespace {
+
+// A name in lower case for showing and for matching without regard to
+// case: ASCII letters directly, other letters through the Unicode case
+// tables of the C.UTF-8 locale (kept as they are where it is missing).
+std::string FoldName(const std::string& name) {
+  static const std::ctype<wchar_t>* facet = [] () -> const std::ctype<wchar_t>* {
+    try {
+      static const std::locale utf8("C.UTF-8");
+      return &std::use_facet<std::ctype<wchar_t>>(utf8);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }();
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 1 || len == 0 || !facet || i + std::size_t(len) > name.size()) {
+      out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+      ++i;
+      continue;
+    }
+    char32_t cp = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+    char32_t low = char32_t(facet->tolower(wchar_t(cp)));
+    // Only a letter that keeps its encoded length is folded, so a name's
+    // shape (and its byte positions) never changes.
+    int low_len = low < 0x80 ? 1 : low < 0x800 ? 2 : low < 0x10000 ? 3 : 4;
+    if (low_len != len) low = cp;
+    if (len == 2) {
+      out += char(0xC0 | (low >> 6));
+    } else if (len == 3) {
+      out += char(0xE0 | (low >> 12));
+      out += char(0x80 | ((low >> 6) & 0x3F));
+    } else {
+      out += char(0xF0 | (low >> 18));
+      out += char(0x80 | ((low >> 12) & 0x3F));
+      out += char(0x80 | ((low >> 6) & 0x3F));
+    }
+    out += char(0x80 | (low & 0x3F));
+    i += std::size_t(len);
+  }
+  return out;
+}
 
 enum class Want { kFolder, kFile };
 
@@ -97,11 +143,11 @@ std::optional<std::string> Match(const std::string& dir, const std::string& name
   if (Fits(Join(dir, name), want)) return name;
   DIR* d = opendir(dir.c_str());
   if (!d) return std::nullopt;
-  std::string lowered = LowerAscii(name);
+  std::string lowered = FoldName(name);
   std::optional<std::string> best;
   while (const dirent* e = readdir(d)) {
     std::string entry = e->d_name;
-    if (LowerAscii(entry) != lowered || (best && entry >= *best)) continue;
+    if (FoldName(entry) != lowered || (best && entry >= *best)) continue;
     if (Fits(Join(dir, entry), want)) best = entry;
   }
   closedir(d);
@@ -192,7 +238,7 @@ DosResolved Resolve(const std::string& path, Want want) {
   if (want == Want::kFile && (names.empty() || walk.back() == "." || walk.back() == ".."))
     return Fail(DosError::kInvalidFilename);
   std::string dos = std::string(1, letter) + ":";
-  for (const std::string& name : names) dos += "\\" + LowerAscii(name);
+  for (const std::string& name : names) dos += "\\" + FoldName(name);
   if (names.empty()) {
     if (!IsFolder(drive->root)) return Fail(DosError::kInvalidFilename);
     dos += "\\";
@@ -312,7 +358,7 @@ std::optional<std::string> HostToDos(const std::string& host_path) {
   std::string dos = std::string(1, best->letter) + ":";
   for (const std::string& part : SplitHost(rest)) {
     if (!IsDosName(part)) return std::nullopt;
-    dos += "\\" + LowerAscii(part);
+    dos += "\\" + FoldName(part);
   }
   if (dos.size() == 2) dos += "\\";
   return dos;
@@ -370,9 +416,9 @@ DosListing ListDosFolder(const std::string& dos_path) {
     struct stat st;
     if (stat(Join(r.host, name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode))
-      listing.folders.push_back(LowerAscii(name));
+      listing.folders.push_back(FoldName(name));
     else if (S_ISREG(st.st_mode))
-      listing.files.push_back(LowerAscii(name));
+      listing.files.push_back(FoldName(name));
   }
   closedir(d);
   for (std::vector<std::string>* names : {&listing.folders, &listing.files}) {

@@ -103,8 +103,8 @@ std::vector<LoadCase> Cases() {
                {5, false, "c:\\", "30", true}, {kNone, kNone, "", "30", kNone}, ""});
   c.push_back({"FolderNonAscii", Section("Corvalen-Directory=c:\\Bilder \xc3\x9c" "ber\n"),
                {"Bilder \xc3\x9c" "ber"}, "", false,
-               {5, false, "c:\\bilder \xc3\x9c" "ber", "30", true},
-               {kNone, kNone, "c:\\bilder \xc3\x9c" "ber", "30", kNone}, ""});
+               {5, false, "c:\\bilder \xc3\xbc" "ber", "30", true},
+               {kNone, kNone, "c:\\bilder \xc3\xbc" "ber", "30", kNone}, ""});
   c.push_back({"FolderRelativeToCurrent", Section("Corvalen-Directory=..\\Art\n"), {"pics", "art"}, "pics", false,
                {5, false, "c:\\art", "30", true}, {kNone, kNone, "c:\\art", "30", kNone}, ""});
   c.push_back({"SuiteFolderWithSeparator", "[Osprelle]\nDirectory=C:\\Suite\\\n", {"suite/Bitmaps"}, "", false,

@@ -275,7 +275,7 @@ TEST_F(FileControls, TheMaskIgnoresCaseAndOddNamesAreLeftOut) {
   EXPECT_EQ(files->Count(), 7);
   EXPECT_EQ(files->Items(),
             (std::vector<std::string>{".bmp", "a.bmp", "b.bmp", "c.bmp", "upper case.bmp", "with blank.bmp",
-                                      "\xc3\x9c" "ber gr\xc3\xb6\xc3\x9f" "e.bmp"}));
+                                      "\xc3\xbc" "ber gr\xc3\xb6\xc3\x9f" "e.bmp"}));
   files->Mask = "*.*";
   EXPECT_EQ(files->Count(), 10);  // the new mask takes effect at the next use
 }

@@ -279,3 +279,28 @@ TEST(DosNameTest, KeepsOutWhatADosPathCannotCarry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters beyond ASCII are shown in lower case and matched without regard
+// to case like any other; names that only differ so are twins.
+TEST_F(DosPathTest, NonAsciiLettersFoldLikeOthers) {
+  const std::string upper = "c/\xc3\x84rger \xc3\x89t\xc3\x89";   // "Ärger ÉtÉ"
+  ASSERT_EQ(mkdir(Host(upper).c_str(), 0755), 0);
+  testsupport::WriteFile(m_dir / (upper + "/\xc3\x9c" "BER.BMP"), "x");  // "ÜBER.BMP"
+  testsupport::WriteFile(m_dir / (upper + "/\xc3\xbc" "ber.bmp"), "x");  // "über.bmp"
+  testsupport::WriteFile(m_dir / (upper + "/Stra\xc3\x9f" "e.bmp"), "x");  // ß has no capital here
+  const std::string dos = "c:\\\xc3\xa4rger \xc3\xa9t\xc3\xa9";
+  for (const std::string& asked : {dos, std::string("C:\\\xc3\x84RGER \xc3\x89T\xc3\x89")}) {
+    win::DosResolved r = win::ResolveDosFolder(asked);
+    ASSERT_TRUE(r.ok()) << asked;
+    EXPECT_EQ(r.host, Host(upper));
+    EXPECT_EQ(r.dos, dos);
+  }
+  win::DosListing l = win::ListDosFolder(dos);
+  EXPECT_EQ(l.files, (Names{"stra\xc3\x9f" "e.bmp", "\xc3\xbc" "ber.bmp"}));
+  // The shown name opens the exact-case twin.
+  EXPECT_EQ(win::ResolveDosFile(dos + "\\\xc3\xbc" "ber.bmp").host, Host(upper + "/\xc3\xbc" "ber.bmp"));
+}
+
+}  // namespace
