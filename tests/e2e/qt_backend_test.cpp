@@ -374,7 +374,13 @@ TEST_F(QtBackendTest, TheDesktopIsTheRootWithItsWindowsAndIsRepaintedWhenRelease
   std::vector<std::uint32_t> px(std::size_t(r.Width()) * r.Height());
   for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0x010203u * std::uint32_t(i % 64);
   desktop->Write(r, px.data(), r.Width());
-  auto shown = X().ReadScreen(r.left, r.top, r.Width(), r.Height());
+  // The write goes out on the desktop's own connection; this connection
+  // sees it once the server has taken it.
+  std::vector<std::uint32_t> shown;
+  WaitFor([&] {
+    shown = X().ReadScreen(r.left, r.top, r.Width(), r.Height());
+    return shown == px;
+  });
   EXPECT_EQ(shown, px);
   std::vector<std::uint32_t> back(px.size());
   desktop->Read(r, back.data(), r.Width());
