@@ -41,7 +41,7 @@ struct Colour {
 };
 
 // What goes into a file, field by field, so that any field can be wrong.
-struct Spec {
+struct Layout {
   std::uint32_t header = 40;  // 12: OS/2 1.x; 16 to 64 (but 40, 52, 56): OS/2 2.x
   std::int32_t width = 3, height = 2;
   std::uint16_t bpp = 24;
@@ -55,7 +55,7 @@ struct Spec {
   std::size_t gap = 0;  // bytes between the colour table and the pixels
 };
 
-Bytes Build(const Spec& s) {
+Bytes Build(const Layout& s) {
   Bytes b(14 + s.header, 0);
   b[0] = 'B';
   b[1] = 'M';
@@ -146,20 +146,20 @@ const Pixels kRgb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00000000, 0x00FF0000,
 
 struct ValidCase {
   const char* name;
-  Spec spec;
+  Layout layout;
   PixelFormat format;
   Pixels shown;
   int palette_size = -1;  // -1: not checked
 };
 
-Spec With(Spec s, const std::function<void(Spec&)>& f) {
+Layout With(Layout s, const std::function<void(Layout&)>& f) {
   f(s);
   return s;
 }
 
 // Bottom-up: the first stored row is the bottom one.
-Spec Paletted(int bpp, std::vector<Colour> palette, std::uint32_t clr_used = 0) {
-  Spec s;
+Layout Paletted(int bpp, std::vector<Colour> palette, std::uint32_t clr_used = 0) {
+  Layout s;
   s.bpp = std::uint16_t(bpp);
   s.palette = std::move(palette);
   s.clr_used = clr_used;
@@ -167,8 +167,8 @@ Spec Paletted(int bpp, std::vector<Colour> palette, std::uint32_t clr_used = 0) 
   return s;
 }
 
-Spec Rgb24() {
-  Spec s;
+Layout Rgb24() {
+  Layout s;
   s.pixels = Pack(24, {{0x00000000, 0x00FF0000, 0x0000FF00}, {0x00FF0000, 0x0000FF00, 0x000000FF}});
   return s;
 }
@@ -177,7 +177,7 @@ std::vector<ValidCase> ValidCases() {
   std::vector<ValidCase> v;
   const std::uint32_t W = 0x00FFFFFF, K = 0;
   {
-    Spec s;
+    Layout s;
     s.bpp = 1;
     s.palette = {{0, 0, 0}, {255, 255, 255}};
     s.pixels = Pack(1, {{1, 1, 0}, {0, 1, 0}});
@@ -194,33 +194,33 @@ std::vector<ValidCase> ValidCases() {
     pal[2] = {0, 255, 0};
     pal[3] = {0, 0, 255};
     v.push_back({"pal8_full_table", Paletted(8, pal), PixelFormat::Pal8, {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00}, 256});
-    Spec top = Paletted(8, kPal4, 4);
+    Layout top = Paletted(8, kPal4, 4);
     top.height = -2;  // top-down: the first stored row is the top one
     v.push_back({"pal8_top_down", top, PixelFormat::Pal8, {0x0000FF, 0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, 0x0000FF}, 4});
   }
   v.push_back({"rgb24", Rgb24(), PixelFormat::Xrgb32, kRgb});
-  v.push_back({"rgb24_v4", With(Rgb24(), [](Spec& s) { s.header = 108; }), PixelFormat::Xrgb32, kRgb});
-  v.push_back({"rgb24_v5", With(Rgb24(), [](Spec& s) { s.header = 124; }), PixelFormat::Xrgb32, kRgb});
-  v.push_back({"rgb24_core", With(Rgb24(), [](Spec& s) { s.header = 12; }), PixelFormat::Xrgb32, kRgb});
-  v.push_back({"rgb24_gap_before_pixels", With(Rgb24(), [](Spec& s) { s.gap = 10; }), PixelFormat::Xrgb32, kRgb});
-  v.push_back({"rgb24_last_row_unpadded", With(Rgb24(), [](Spec& s) { s.pixels.resize(s.pixels.size() - 3); }),
+  v.push_back({"rgb24_v4", With(Rgb24(), [](Layout& s) { s.header = 108; }), PixelFormat::Xrgb32, kRgb});
+  v.push_back({"rgb24_v5", With(Rgb24(), [](Layout& s) { s.header = 124; }), PixelFormat::Xrgb32, kRgb});
+  v.push_back({"rgb24_core", With(Rgb24(), [](Layout& s) { s.header = 12; }), PixelFormat::Xrgb32, kRgb});
+  v.push_back({"rgb24_gap_before_pixels", With(Rgb24(), [](Layout& s) { s.gap = 10; }), PixelFormat::Xrgb32, kRgb});
+  v.push_back({"rgb24_last_row_unpadded", With(Rgb24(), [](Layout& s) { s.pixels.resize(s.pixels.size() - 3); }),
                PixelFormat::Xrgb32, kRgb});
-  v.push_back({"core_pal8_triples", With(Paletted(8, kPal4), [](Spec& s) { s.header = 12; }), PixelFormat::Pal8,
+  v.push_back({"core_pal8_triples", With(Paletted(8, kPal4), [](Layout& s) { s.header = 12; }), PixelFormat::Pal8,
                {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00}, 4});
-  v.push_back({"os2_64_pal4", With(Paletted(4, kPal4, 4), [](Spec& s) { s.header = 64; }), PixelFormat::Pal4,
+  v.push_back({"os2_64_pal4", With(Paletted(4, kPal4, 4), [](Layout& s) { s.header = 64; }), PixelFormat::Pal4,
                {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00}, 4});
-  v.push_back({"os2_16_pal8", With(Paletted(8, std::vector<Colour>(256, kPal4[0])), [](Spec& s) {
+  v.push_back({"os2_16_pal8", With(Paletted(8, std::vector<Colour>(256, kPal4[0])), [](Layout& s) {
                  s.header = 16;
                  s.palette[1] = kPal4[1];
                  s.palette[2] = kPal4[2];
                  s.palette[3] = kPal4[3];
                }),
                PixelFormat::Pal8, {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00}, 256});
-  v.push_back({"pixels_after_table_without_offset", With(Paletted(8, kPal4, 4), [](Spec& s) { s.off_bits = 0; }),
+  v.push_back({"pixels_after_table_without_offset", With(Paletted(8, kPal4, 4), [](Layout& s) { s.off_bits = 0; }),
                PixelFormat::Pal8, {0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF, 0xFF0000, 0x00FF00}, 4});
   {
     // 16 bits, 5-5-5 by default: full channels and one of 16, 8, 4.
-    Spec s;
+    Layout s;
     s.bpp = 16;
     s.width = 2;
     s.pixels = Pack(16, {{0x7C00, 0x03E0}, {0x001F, (16u << 10) | (8u << 5) | 4u}});
@@ -231,18 +231,18 @@ std::vector<ValidCase> ValidCases() {
     s.pixels = Pack(16, {{0xF800, 0x07E0}, {0x001F, 32u << 5}});
     const Pixels p565 = {0x0000FF, 0x008200, 0xFF0000, 0x00FF00};
     v.push_back({"bitfields16_565", s, PixelFormat::Xrgb32, p565});
-    v.push_back({"bitfields16_v2", With(s, [](Spec& t) { t.header = 52; }), PixelFormat::Xrgb32, p565});
-    v.push_back({"bitfields16_v3", With(s, [](Spec& t) { t.header = 56; t.masks.push_back(0); }), PixelFormat::Xrgb32, p565});
-    v.push_back({"bitfields16_v5", With(s, [](Spec& t) { t.header = 124; }), PixelFormat::Xrgb32, p565});
-    v.push_back({"alpha_bitfields16", With(s, [](Spec& t) { t.compression = 6; t.masks.push_back(0); }),
+    v.push_back({"bitfields16_v2", With(s, [](Layout& t) { t.header = 52; }), PixelFormat::Xrgb32, p565});
+    v.push_back({"bitfields16_v3", With(s, [](Layout& t) { t.header = 56; t.masks.push_back(0); }), PixelFormat::Xrgb32, p565});
+    v.push_back({"bitfields16_v5", With(s, [](Layout& t) { t.header = 124; }), PixelFormat::Xrgb32, p565});
+    v.push_back({"alpha_bitfields16", With(s, [](Layout& t) { t.compression = 6; t.masks.push_back(0); }),
                  PixelFormat::Xrgb32, p565});
     // A V5 header whose masks do not apply without bit fields: 5-5-5.
-    v.push_back({"v5_masks_unused", With(s, [](Spec& t) { t.header = 124; t.compression = 0; }), PixelFormat::Xrgb32,
+    v.push_back({"v5_masks_unused", With(s, [](Layout& t) { t.header = 124; t.compression = 0; }), PixelFormat::Xrgb32,
                  {0x0000FF, 0x080000, 0xF70000, 0x08FF00}});
   }
   {
     // 32 bits: the fourth byte is not colour.
-    Spec s;
+    Layout s;
     s.bpp = 32;
     s.width = 2;
     s.height = 1;
@@ -255,7 +255,7 @@ std::vector<ValidCase> ValidCases() {
   }
   {
     // RLE8: a run, end of line, a literal, a delta, end of bitmap.
-    Spec s = Paletted(8, kPal4, 4);
+    Layout s = Paletted(8, kPal4, 4);
     s.width = 4;
     s.height = 3;
     s.compression = 1;
@@ -269,13 +269,13 @@ std::vector<ValidCase> ValidCases() {
                   0x00FF00, 0x0000FF, 0xFF0000, 0x000000,
                   0xFF0000, 0xFF0000, 0xFF0000, 0x000000}, 4});
     // A delta up a row; what the data skips is index 0.
-    Spec up = Paletted(8, kPal4, 4);
+    Layout up = Paletted(8, kPal4, 4);
     up.width = 2;
     up.compression = 1;
     up.pixels = {0, 2, 1, 1, 1, 3, 0, 1};
     v.push_back({"rle8_delta_up", up, PixelFormat::Pal8, {0x000000, 0x0000FF, 0x000000, 0x000000}, 4});
     // RLE4: a literal of odd length, and a run of two alternating indices.
-    Spec f = Paletted(4, kPal4, 4);
+    Layout f = Paletted(4, kPal4, 4);
     f.width = 5;
     f.height = 1;
     f.compression = 2;
@@ -283,7 +283,7 @@ std::vector<ValidCase> ValidCases() {
     v.push_back({"rle4", f, PixelFormat::Pal4, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x000000}, 4});
   }
   {
-    Spec s = Paletted(8, kPal4, 4);
+    Layout s = Paletted(8, kPal4, 4);
     s.width = win::kMaxBmpSide;
     s.height = 1;
     s.pixels.assign(std::size_t(win::kMaxBmpSide + 2), 1);
@@ -298,12 +298,12 @@ class ValidFiles : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ValidFiles, ReadBackExactly) {
   const ValidCase& c = GetParam();
-  const Bytes file = Build(c.spec);
+  const Bytes file = Build(c.layout);
   std::unique_ptr<Bitmap> b;
   ASSERT_NO_THROW(b = win::ReadBmp(file.data(), file.size()));
   EXPECT_EQ(b->Format(), c.format);
-  EXPECT_EQ(b->Width(), c.spec.width);
-  EXPECT_EQ(b->Height(), std::abs(c.spec.height));
+  EXPECT_EQ(b->Width(), c.layout.width);
+  EXPECT_EQ(b->Height(), std::abs(c.layout.height));
   if (c.palette_size >= 0) {
     EXPECT_EQ(b->PaletteSize(), c.palette_size);
   }
@@ -324,10 +324,10 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::vector<BrokenCase> BrokenCases() {
   std::vector<BrokenCase> v;
-  auto spec = [](const std::function<void(Spec&)>& f) { return Build(With(Rgb24(), f)); };
-  auto pal = [](int bpp, const std::function<void(Spec&)>& f) { return Build(With(Paletted(bpp, kPal4, 4), f)); };
+  auto layout = [](const std::function<void(Layout&)>& f) { return Build(With(Rgb24(), f)); };
+  auto pal = [](int bpp, const std::function<void(Layout&)>& f) { return Build(With(Paletted(bpp, kPal4, 4), f)); };
   auto rle8 = [](Bytes data, int w = 4, int h = 2) {
-    Spec s = Paletted(8, kPal4, 4);
+    Layout s = Paletted(8, kPal4, 4);
     s.compression = 1;
     s.width = w;
     s.height = h;
@@ -335,7 +335,7 @@ std::vector<BrokenCase> BrokenCases() {
     return Build(s);
   };
   auto rle4 = [](Bytes data) {
-    Spec s = Paletted(4, kPal4, 4);
+    Layout s = Paletted(4, kPal4, 4);
     s.compression = 2;
     s.width = 4;
     s.height = 1;
@@ -349,42 +349,42 @@ std::vector<BrokenCase> BrokenCases() {
   v.push_back({"empty", {}});
   v.push_back({"text", Text("This is a text file, not a picture.\n")});
   v.push_back({"magic_only", Text("BM")});
-  v.push_back({"other_magic", spec([](Spec&) {})});
+  v.push_back({"other_magic", layout([](Layout&) {})});
   v.back().file[1] = 'A';
   v.push_back({"cut_file_header", cut(Build(Rgb24()), 10)});
   v.push_back({"cut_info_header", cut(Build(Rgb24()), 30)});
-  v.push_back({"cut_core_header", cut(Build(With(Rgb24(), [](Spec& s) { s.header = 12; })), 20)});
+  v.push_back({"cut_core_header", cut(Build(With(Rgb24(), [](Layout& s) { s.header = 12; })), 20)});
   for (std::uint32_t size : {0u, 4u, 11u, 13u, 15u, 65u, 100u, 125u, 200u, 0xFFFFFFFFu}) {
     Bytes b = Build(Rgb24());
     Put32(b, 14, size);
     v.push_back({"header_size", b});
   }
-  v.push_back({"zero_width", spec([](Spec& s) { s.width = 0; })});
-  v.push_back({"negative_width", spec([](Spec& s) { s.width = -3; })});
-  v.push_back({"zero_height", spec([](Spec& s) { s.height = 0; })});
-  v.push_back({"lowest_height", spec([](Spec& s) { s.height = INT_MIN; })});
-  v.push_back({"too_wide", spec([](Spec& s) { s.width = win::kMaxBmpSide + 1; })});
-  v.push_back({"too_tall_top_down", spec([](Spec& s) { s.height = -(win::kMaxBmpSide + 1); })});
-  v.push_back({"huge_width", spec([](Spec& s) { s.width = INT_MAX; })});
+  v.push_back({"zero_width", layout([](Layout& s) { s.width = 0; })});
+  v.push_back({"negative_width", layout([](Layout& s) { s.width = -3; })});
+  v.push_back({"zero_height", layout([](Layout& s) { s.height = 0; })});
+  v.push_back({"lowest_height", layout([](Layout& s) { s.height = INT_MIN; })});
+  v.push_back({"too_wide", layout([](Layout& s) { s.width = win::kMaxBmpSide + 1; })});
+  v.push_back({"too_tall_top_down", layout([](Layout& s) { s.height = -(win::kMaxBmpSide + 1); })});
+  v.push_back({"huge_width", layout([](Layout& s) { s.width = INT_MAX; })});
   v.push_back({"too_many_pixels", rle8({0, 1}, win::kMaxBmpSide, win::kMaxBmpSide)});
-  v.push_back({"core_zero_width", spec([](Spec& s) { s.header = 12; s.width = 0; })});
-  for (std::uint16_t bpp : {0, 2, 3, 7, 15, 64, 65535}) v.push_back({"bits_per_pixel", spec([bpp](Spec& s) { s.bpp = bpp; })});
-  for (std::uint32_t comp : {4u, 5u, 7u, 0x80000000u}) v.push_back({"compression", spec([comp](Spec& s) { s.compression = comp; })});
-  v.push_back({"rle8_with_4_bits", pal(4, [](Spec& s) { s.compression = 1; })});
-  v.push_back({"rle4_with_8_bits", pal(8, [](Spec& s) { s.compression = 2; })});
-  v.push_back({"bitfields_with_24_bits", spec([](Spec& s) { s.compression = 3; s.masks = {0xFF0000, 0xFF00, 0xFF}; })});
-  v.push_back({"os2_huffman", pal(8, [](Spec& s) { s.header = 64; s.compression = 3; })});
-  v.push_back({"os2_rle24", spec([](Spec& s) { s.header = 64; s.compression = 4; })});
-  v.push_back({"offset_beyond_file", spec([](Spec& s) { s.off_bits = 100000; })});
-  v.push_back({"offset_in_header", spec([](Spec& s) { s.off_bits = 20; })});
+  v.push_back({"core_zero_width", layout([](Layout& s) { s.header = 12; s.width = 0; })});
+  for (std::uint16_t bpp : {0, 2, 3, 7, 15, 64, 65535}) v.push_back({"bits_per_pixel", layout([bpp](Layout& s) { s.bpp = bpp; })});
+  for (std::uint32_t comp : {4u, 5u, 7u, 0x80000000u}) v.push_back({"compression", layout([comp](Layout& s) { s.compression = comp; })});
+  v.push_back({"rle8_with_4_bits", pal(4, [](Layout& s) { s.compression = 1; })});
+  v.push_back({"rle4_with_8_bits", pal(8, [](Layout& s) { s.compression = 2; })});
+  v.push_back({"bitfields_with_24_bits", layout([](Layout& s) { s.compression = 3; s.masks = {0xFF0000, 0xFF00, 0xFF}; })});
+  v.push_back({"os2_huffman", pal(8, [](Layout& s) { s.header = 64; s.compression = 3; })});
+  v.push_back({"os2_rle24", layout([](Layout& s) { s.header = 64; s.compression = 4; })});
+  v.push_back({"offset_beyond_file", layout([](Layout& s) { s.off_bits = 100000; })});
+  v.push_back({"offset_in_header", layout([](Layout& s) { s.off_bits = 20; })});
   v.push_back({"pixels_cut", cut(Build(Rgb24()), Build(Rgb24()).size() - 4)});
   v.push_back({"pixels_missing", cut(Build(Rgb24()), 54)});
-  v.push_back({"palette_count_above_depth", pal(1, [](Spec& s) { s.clr_used = 3; })});
-  v.push_back({"palette_count_257", pal(8, [](Spec& s) { s.clr_used = 257; })});
-  v.push_back({"palette_count_huge", pal(8, [](Spec& s) { s.clr_used = 0xFFFFFFFF; })});
+  v.push_back({"palette_count_above_depth", pal(1, [](Layout& s) { s.clr_used = 3; })});
+  v.push_back({"palette_count_257", pal(8, [](Layout& s) { s.clr_used = 257; })});
+  v.push_back({"palette_count_huge", pal(8, [](Layout& s) { s.clr_used = 0xFFFFFFFF; })});
   v.push_back({"palette_beyond_file", cut(Build(Paletted(8, kPal4, 0)), 14 + 40 + 10)});
   {
-    Spec s;
+    Layout s;
     s.bpp = 16;
     s.width = 2;
     s.compression = 3;
