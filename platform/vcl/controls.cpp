@@ -103,8 +103,6 @@ void TWinControl::RemoveControl(TControl* c) {
   m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), c), m_controls.end());
 }
 
-void TWinControl::SetEnabled(bool v) { TControl::SetEnabled(v); }
-
 // --- TLabel ---
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
@@ -130,10 +128,6 @@ void TPanel::SetProperty(const PropertyDesc& p, TForm& root) {
   else if (p.name == "BevelOuter") BevelOuter = BevelFrom(p);
   else TWinControl::SetProperty(p, root);
 }
-
-// --- TGroupBox ---
-
-void TGroupBox::SetProperty(const PropertyDesc& p, TForm& root) { TWinControl::SetProperty(p, root); }
 
 // --- TScrollBar ---
 

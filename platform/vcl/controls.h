@@ -91,7 +91,6 @@ class TWinControl : public TControl {
   const std::vector<TControl*>& Controls() const { return m_controls; }
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
-  void SetEnabled(bool v) override;
 
  private:
   std::vector<TControl*> m_controls;
@@ -121,7 +120,6 @@ class TPanel : public TWinControl {
 class TGroupBox : public TWinControl {
  public:
   using TWinControl::TWinControl;
-  void SetProperty(const PropertyDesc& p, TForm& root) override;
 };
 
 enum class TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scTrack, scTop, scBottom };
