@@ -34,15 +34,19 @@ bench: build
 	cmake --build $(BUILD) --target pelmora_bench
 	$(BUILD)/bench/pelmora_bench
 
-fuzz: deps
+fuzz:
+	@scripts/deps clang
 	cmake -S . -B build-fuzz -G Ninja -DPELMORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz --target fuzz_all
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Optimised programs without debug information, in their own build folder.
+install: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-release --target TORVEKA QUINTARE MORDAVEL
+	cmake --install build-release --prefix $(PREFIX) --strip
 
 clean:
 	cmake --build $(BUILD) --target clean
 
 distclean:
-	rm -rf build build-san build-fuzz
+	rm -rf build build-san build-fuzz build-release build-clang

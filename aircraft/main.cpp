@@ -1,4 +1,7 @@
-#include "frame/program.h"
 #include "aircraft/program.h"
+#include "frame/program.h"
+#include "platform/backend/select.h"
 
-int main(int argc, char** argv) { return frame::Run(quintare::TheProgram(), argc, argv); }
+int main(int argc, char** argv) {
+  return frame::Run(quintare::TheProgram(), backend::InstallFromEnvironment, argc, argv);
+}

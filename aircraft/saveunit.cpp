@@ -1,6 +1,6 @@
 #include "aircraft/saveunit.h"
 
-#include "aircraft/sprite_form.h"
+#include "sprites/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
 #include "frame/speed.h"
@@ -59,7 +59,7 @@ vcl::FormDesc TSaveForm::Description() {
   return d;
 }
 
-TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
+TSaveForm::TSaveForm(vcl::TComponent* owner) : sprites::TSpriteSaverForm(owner) {
   Field("Sprite1", Sprite1);
   Field("Sprite2", Sprite2);
   Field("Sprite1Mask", Sprite1Mask);
@@ -83,13 +83,14 @@ TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
   Field("Sprite5Old", Sprite5Old);
   Publish("FormActivate", &TSaveForm::FormActivate);
   Load(Description());
-  m_sprites = {{
+  // Sprites 1 to 5, each taking part while active.
+  m_sprites = {
       {Sprite1, Sprite1Mask, Sprite1Copy, Sprite1Old, &DrawRect1, &LastRect1, &PicRect1, &Active1},
       {Sprite2, Sprite2Mask, Sprite2Copy, Sprite2old, &DrawRect2, &LastRect2, &PicRect2, &Active2},
       {Sprite3, Sprite3Mask, Sprite3Copy, Sprite3Old, &DrawRect3, &LastRect3, &PicRect3, &Active3},
       {Sprite4, Sprite4Mask, Sprite4Copy, Sprite4Old, &DrawRect4, &LastRect4, &PicRect4, &Active4},
       {Sprite5, Sprite5Mask, Sprite5Copy, Sprite5Old, &DrawRect5, &LastRect5, &PicRect5, &Active5},
-  }};
+  };
 }
 
 void TSaveForm::FormActivate(TObject*) {
@@ -100,7 +101,7 @@ void TSaveForm::FormActivate(TObject*) {
   Active4 = false;
   Active5 = false;
 
-  sprites::MakeDrawingSurface(*this, DrawCanvas, ScreenWidth, ScreenHeight);
+  MakeDrawingSurface();
 
   RightLimit = Add16(ScreenWidth, 400);
   LeftLimit = -400;
@@ -126,9 +127,7 @@ void TSaveForm::FormActivate(TObject*) {
   DrawRect5 = {-300, 0, Add16(w5, -300), h5};
   LastRect5 = DrawRect5;
 
-  temp->SetWidth(ScreenWidth);
-  temp->SetHeight(ScreenHeight);
-  temp->Canvas().CopyMode = win::SRCCOPY;
+  SizeTemp();
 
   vcl::TIniFile ini(frame::kIniName);
   frame::SetAnimationInterval(ini, "Vessaro", *AnimationTimer);
@@ -136,7 +135,7 @@ void TSaveForm::FormActivate(TObject*) {
 
 void TSaveForm::FormAnimate() {
   vcl::Randomize();
-  if (DrawCanvas) sprites::Compose(*DrawCanvas, *temp, m_sprites);
+  DrawSprites();
   Move();
 }
 
@@ -248,16 +247,6 @@ void TSaveForm::Move() {
       Active5 = true;
     }
   }
-}
-
-void TSaveForm::EraseFromDesktop() {
-  if (DrawCanvas) sprites::EraseShown(*DrawCanvas, m_sprites);
-}
-
-void TSaveForm::ReleaseResources() {
-  frame::TSaverForm::ReleaseResources();
-  // The desktop canvas is gone with its DC.
-  if (AniMode) DrawCanvas = nullptr;
 }
 
 }  // namespace quintare

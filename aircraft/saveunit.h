@@ -1,13 +1,10 @@
 #pragma once
 // The aircraft saver's window: five masked aircraft crossing the screen,
 // or the live desktop in desktop mode.
-#include <array>
-
-#include "aircraft/compositing.h"
-#include "frame/saveform.h"
 #include "platform/vcl/image.h"
 #include "platform/win/checked.h"
 #include "platform/win/rect.h"
+#include "sprites/sprite_form.h"
 
 namespace quintare {
 
@@ -16,13 +13,12 @@ using vcl::TObject;
 using win::Integer;
 using win::TRect;
 
-class TSaveForm : public frame::TSaverForm {
+class TSaveForm : public sprites::TSpriteSaverForm {
  public:
   explicit TSaveForm(vcl::TComponent* owner);
 
   void FormAnimate() override;
   void FormActivate(TObject* sender);
-  void ReleaseResources() override;
 
   // Components, in the stored description's order (AnimationTimer is the
   // frame's).
@@ -32,7 +28,6 @@ class TSaveForm : public frame::TSaverForm {
   TImage* Sprite2Mask = nullptr;
   TImage* Sprite1Copy = nullptr;
   TImage* Sprite2Copy = nullptr;
-  TImage* temp = nullptr;
   TImage* Sprite1Old = nullptr;
   TImage* Sprite2old = nullptr;
   TImage* Sprite3 = nullptr;
@@ -55,20 +50,12 @@ class TSaveForm : public frame::TSaverForm {
   TRect DrawRect3, PicRect3, LastRect3;
   TRect DrawRect4, PicRect4, LastRect4;
   TRect DrawRect5, PicRect5, LastRect5;
-  vcl::TCanvas* DrawCanvas = nullptr;
-  Integer ScreenWidth = 0;
-  Integer ScreenHeight = 0;
   Integer RightLimit = 0;
   Integer LeftLimit = 0;
-
- protected:
-  void EraseFromDesktop() override;
 
  private:
   static vcl::FormDesc Description();
   void Move();
-  // The compositing's list: sprites 1 to 5, each taking part while active.
-  std::array<sprites::SpriteEntry, 5> m_sprites;
 };
 
 // The program's form variable.

@@ -36,9 +36,13 @@ StartInfo ReadStartInfo(int argc, char** argv);
 // the exit code.
 int SaverMain(const Program& program, const StartInfo& start);
 
+// Installs a backend; false, after a one-line message on standard error,
+// when the platform cannot start.
+using StartPlatform = bool (*)(int& argc, char** argv);
+
 // The whole program: starts the platform (exit 255 when it cannot), takes
 // the earlier-instance lock, runs SaverMain. "Application Error" and exit
 // 1 when a form cannot be created.
-int Run(const Program& program, int argc, char** argv);
+int Run(const Program& program, StartPlatform start, int argc, char** argv);
 
 }  // namespace frame

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "frame/program.h"
-#include "platform/backend/select.h"
+#include "platform/backend/backend.h"
 #include "platform/win/exceptions.h"
 #include "platform/win/instance.h"
 
@@ -16,9 +16,9 @@ const char* ClassOf(const std::exception& e) {
 }
 }  // namespace
 
-int Run(const Program& program, int argc, char** argv) {
+int Run(const Program& program, StartPlatform start_platform, int argc, char** argv) {
   StartInfo start = ReadStartInfo(argc, argv);
-  if (!backend::InstallFromEnvironment(argc, argv)) return 255;
+  if (!start_platform(argc, argv)) return 255;
   int code = 0;
   {
     win::InstanceLock lock(program.lock_name);

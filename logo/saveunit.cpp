@@ -1,6 +1,6 @@
 #include "logo/saveunit.h"
 
-#include "aircraft/sprite_form.h"
+#include "sprites/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
 #include "frame/speed.h"
@@ -45,7 +45,7 @@ vcl::FormDesc TSaveForm::Description() {
   return d;
 }
 
-TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
+TSaveForm::TSaveForm(vcl::TComponent* owner) : sprites::TSpriteSaverForm(owner) {
   Field("Sprite1", Sprite1);
   Field("Sprite1Mask", Sprite1Mask);
   Field("Sprite2Mask", Sprite2Mask);
@@ -59,11 +59,12 @@ TSaveForm::TSaveForm(vcl::TComponent* owner) : frame::TSaverForm(owner) {
   Field("Sprite2", Sprite2);
   Publish("FormActivate", &TSaveForm::FormActivate);
   Load(Description());
-  m_sprites = {{
+  // Instances 1, 2, 3; 1 and 3 share the small logo and its mask.
+  m_sprites = {
       {Sprite1, Sprite1Mask, Sprite1Copy, Sprite1Old, &DrawRect1, &LastRect1, &PicRect1, nullptr},
       {Sprite2, Sprite2Mask, Sprite2Copy, Sprite2old, &DrawRect2, &LastRect2, &PicRect2, nullptr},
       {Sprite1, Sprite1Mask, Sprite3Copy, Sprite3Old, &DrawRect3, &LastRect3, &PicRect3, nullptr},
-  }};
+  };
 }
 
 void TSaveForm::FormActivate(TObject*) {
@@ -72,7 +73,7 @@ void TSaveForm::FormActivate(TObject*) {
   StepX2 = 30;
   StepY2 = 10;
 
-  sprites::MakeDrawingSurface(*this, DrawCanvas, ScreenWidth, ScreenHeight);
+  MakeDrawingSurface();
 
   RightLimit = Add16(ScreenWidth, 50);
   LeftLimit = -50;
@@ -91,16 +92,14 @@ void TSaveForm::FormActivate(TObject*) {
   DrawRect3 = {ScreenWidth, 200, Add16(ScreenWidth, w1), Add16(h1, 200)};
   LastRect3 = DrawRect3;
 
-  temp->SetWidth(ScreenWidth);
-  temp->SetHeight(ScreenHeight);
-  temp->Canvas().CopyMode = win::SRCCOPY;
+  SizeTemp();
 
   vcl::TIniFile ini(frame::kIniName);
   frame::SetAnimationInterval(ini, "Ferrowyn", *AnimationTimer);
 }
 
 void TSaveForm::FormAnimate() {
-  if (DrawCanvas) sprites::Compose(*DrawCanvas, *temp, m_sprites);
+  DrawSprites();
   MoveInstance1();
   MoveInstance2();
   MoveInstance3();
@@ -156,16 +155,6 @@ void TSaveForm::MoveInstance3() {
   r.Right = Add16(r.Left, w);
   r.Top = Sub16(r.Top, 15);
   r.Bottom = Add16(r.Top, h);
-}
-
-void TSaveForm::EraseFromDesktop() {
-  if (DrawCanvas) sprites::EraseShown(*DrawCanvas, m_sprites);
-}
-
-void TSaveForm::ReleaseResources() {
-  frame::TSaverForm::ReleaseResources();
-  // The desktop canvas is gone with its DC.
-  if (AniMode) DrawCanvas = nullptr;
 }
 
 }  // namespace mordavel

@@ -1,13 +1,10 @@
 #pragma once
 // The logo saver's window: three logo instances from two pictures, two on
 // wrapping straight paths, one rebounding from the edges.
-#include <array>
-
-#include "aircraft/compositing.h"
-#include "frame/saveform.h"
 #include "platform/vcl/image.h"
 #include "platform/win/checked.h"
 #include "platform/win/rect.h"
+#include "sprites/sprite_form.h"
 
 namespace mordavel {
 
@@ -16,13 +13,12 @@ using vcl::TObject;
 using win::Integer;
 using win::TRect;
 
-class TSaveForm : public frame::TSaverForm {
+class TSaveForm : public sprites::TSpriteSaverForm {
  public:
   explicit TSaveForm(vcl::TComponent* owner);
 
   void FormAnimate() override;
   void FormActivate(TObject* sender);
-  void ReleaseResources() override;
 
   // Components, in the stored description's order (AnimationTimer is the
   // frame's).
@@ -35,7 +31,6 @@ class TSaveForm : public frame::TSaverForm {
   TImage* Sprite2old = nullptr;
   TImage* Sprite3Copy = nullptr;
   TImage* Sprite3Old = nullptr;
-  TImage* temp = nullptr;
   TImage* Sprite2 = nullptr;
 
   // The window's own fields; open so that tests can read them.
@@ -43,9 +38,6 @@ class TSaveForm : public frame::TSaverForm {
   TRect DrawRect1, PicRect1, LastRect1;
   TRect DrawRect2, PicRect2, LastRect2;
   TRect DrawRect3, PicRect3, LastRect3;
-  vcl::TCanvas* DrawCanvas = nullptr;
-  Integer ScreenWidth = 0;
-  Integer ScreenHeight = 0;
   Integer RightLimit = 0;
   Integer LeftLimit = 0;
   Integer TopLimit = 0;
@@ -57,16 +49,11 @@ class TSaveForm : public frame::TSaverForm {
   // from the right edge; it then counts as in once it rebounds on the left.
   static constexpr Integer kNarrowWidth = 541;
 
- protected:
-  void EraseFromDesktop() override;
-
  private:
   static vcl::FormDesc Description();
   void MoveInstance1();
   void MoveInstance2();
   void MoveInstance3();
-  // Instances 1, 2, 3; 1 and 3 share the small logo and its mask.
-  std::array<sprites::SpriteEntry, 3> m_sprites;
 };
 
 // The program's form variable.

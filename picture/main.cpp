@@ -1,4 +1,7 @@
-#include "frame/program.h"
 #include "picture/program.h"
+#include "frame/program.h"
+#include "platform/backend/select.h"
 
-int main(int argc, char** argv) { return frame::Run(torveka::TheProgram(), argc, argv); }
+int main(int argc, char** argv) {
+  return frame::Run(torveka::TheProgram(), backend::InstallFromEnvironment, argc, argv);
+}

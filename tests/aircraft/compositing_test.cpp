@@ -1,4 +1,4 @@
-#include "aircraft/compositing.h"
+#include "sprites/compositing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
-#include "aircraft/compositing.h"
-
-#include <ranges>
+#include "sprites/compositing.h"
 
 #include "platform/win/gdi.h"
 
@@ -12,8 +10,8 @@ void Compose(vcl::TCanvas& draw_canvas, vcl::TImage& temp, std::span<SpriteEntry
       if (s.TakesPart()) step(s);
   };
   auto reverse = [&](auto&& step) {
-    for (SpriteEntry& s : std::views::reverse(sprites))
-      if (s.TakesPart()) step(s);
+    for (auto s = sprites.rbegin(); s != sprites.rend(); ++s)
+      if (s->TakesPart()) step(*s);
   };
   vcl::TCanvas& t = temp.Canvas();
 
@@ -47,10 +45,10 @@ void Compose(vcl::TCanvas& draw_canvas, vcl::TImage& temp, std::span<SpriteEntry
 
 void EraseShown(vcl::TCanvas& draw_canvas, std::span<SpriteEntry> sprites) {
   draw_canvas.CopyMode = win::SRCCOPY;
-  for (SpriteEntry& s : std::views::reverse(sprites)) {
-    if (!s.shown) continue;
-    draw_canvas.CopyRect(s.shown_at, s.copy->Canvas(), *s.pic);
-    s.shown = false;
+  for (auto s = sprites.rbegin(); s != sprites.rend(); ++s) {
+    if (!s->shown) continue;
+    draw_canvas.CopyRect(s->shown_at, s->copy->Canvas(), *s->pic);
+    s->shown = false;
   }
 }
 

@@ -1,5 +1,5 @@
 // Chooses the backend at start: the headless one for tests and leak runs,
-// else the real display.
+// else the real display. The one place that knows both.
 #include "platform/backend/select.h"
 
 #include <cstdio>
