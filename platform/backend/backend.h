@@ -42,7 +42,9 @@ class WindowPeer {
   // Shows the window: a saver full screen on top, a dialog centred.
   virtual void Show() = 0;
   virtual void Hide() = 0;
-  // The form's surface changed in rectangle r (client coordinates).
+  // The form's surface changed in rectangle r (client coordinates). The
+  // rectangles of one handler's drawing come one after another, and then
+  // the backend's Flush.
   virtual void Present(const win::IntRect& r) = 0;
   virtual void Move(int left, int top) = 0;
   virtual int ClientWidth() const = 0;
@@ -71,6 +73,10 @@ class Backend {
 
   // A modal box; returns when it is answered.
   virtual void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) = 0;
+
+  // The presents of one handler (a tick, an activation) are complete: the
+  // place to send a batch. Called only after something was presented.
+  virtual void Flush() {}
 
   // The application's loop: runs until QuitLoop.
   virtual void RunLoop() = 0;

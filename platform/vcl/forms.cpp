@@ -124,13 +124,23 @@ void TForm::EnsureSurface() {
     auto* row = reinterpret_cast<std::uint32_t*>(m_surface->Scanline(y));
     for (int x = 0; x < w; ++x) row[x] = bg;
   }
+  // The surface records what each drawing call changes; the window is
+  // given exactly that once the handler that drew has returned.
+  m_surface->TrackChanges();
+  m_surface->Changes().Add(win::IntRect{0, 0, w, h});
   if (!m_dc) m_dc = std::make_unique<win::DC>();
   m_dc->Select(m_surface.get());
-  m_dc->SetOnWrite([this](const win::IntRect& r) {
-    if (m_peer) m_peer->Present(r);
-  });
   if (!m_canvas) m_canvas = std::make_unique<TCanvas>(m_dc.get());
-  if (m_peer) m_peer->Present(win::IntRect{0, 0, w, h});
+}
+
+bool TForm::PresentChanges() {
+  if (!m_surface || m_surface->Changes().Empty()) return false;
+  win::RectList& changes = m_surface->Changes();
+  const bool presented = m_peer != nullptr;
+  if (m_peer)
+    for (const win::IntRect& r : changes) m_peer->Present(r);
+  changes.Clear();
+  return presented;
 }
 
 TCanvas& TForm::Canvas() {
@@ -145,6 +155,8 @@ void TForm::Show() {
   EnsureSurface();
   if (Left() != 0 || Top() != 0) m_peer->Move(Left(), Top());
   Activate();
+  // The first frame, also when no handler ran.
+  if (PresentChanges()) backend::Current().Flush();
 }
 
 void TForm::Activate() {
@@ -281,10 +293,23 @@ void TApplication::Guard(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::bad_alloc&) {
+    // What the handler drew before it failed shows behind the box.
+    PresentDrawing();
     ShowException(win::EOutOfMemory());
+    return;
   } catch (const std::exception& e) {
+    PresentDrawing();
     ShowException(e);
+    return;
   }
+  PresentDrawing();
+}
+
+void TApplication::PresentDrawing() {
+  bool presented = false;
+  for (const auto& c : Components())
+    if (auto* f = dynamic_cast<TForm*>(c.get())) presented = f->PresentChanges() || presented;
+  if (presented) backend::Current().Flush();
 }
 
 void TApplication::ShowException(const std::exception& e) {

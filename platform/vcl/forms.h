@@ -49,6 +49,9 @@ class TForm : public TWinControl, public backend::WindowEvents {
   // The window's canvas: a 32-bit surface of the client area.
   TCanvas& Canvas();
   win::Bitmap* Surface() { return m_surface.get(); }
+  // Hands the window the rectangles of its surface that changed since the
+  // last call; false when there were none or there is no window.
+  bool PresentChanges();
 
   void Show();
   TModalResult ShowModal();
@@ -173,7 +176,10 @@ class TApplication : public TComponent {
   bool Terminated() const { return m_terminated; }
 
   // Runs a handler; a failure is shown in the error box and swallowed.
+  // What the handler drew is presented after it, in one batch.
   void Guard(const std::function<void()>& handler);
+  // Presents what was drawn on the forms' surfaces, then ends the batch.
+  void PresentDrawing();
   void ShowException(const std::exception& e);
   bool ShowingError() const { return m_showing_error; }
 

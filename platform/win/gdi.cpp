@@ -1,6 +1,7 @@
 #include "platform/win/gdi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "platform/win/exceptions.h"
@@ -29,10 +30,18 @@ constexpr RGBQuad kVga16[16] = {
     {255, 0, 0, 0},     {255, 0, 255, 0},   {255, 255, 0, 0},   {255, 255, 255, 0},
 };
 
+// Bitmaps are told apart by number, so that a record of a copy onto one
+// never matches a later bitmap made at the same address.
+std::uint64_t NextBitmapId() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 Bitmap::Bitmap(int width, int height, PixelFormat format)
-    : m_width(std::max(0, width)), m_height(std::max(0, height)), m_format(format) {
+    : m_width(std::max(0, width)), m_height(std::max(0, height)), m_format(format),
+      m_id(NextBitmapId()) {
   const int bits = BitsPerPixel(format);
   // Rows of paletted and monochrome bitmaps are padded to 32 bits, as in
   // bitmap files; 32-bit rows are exactly the pixels.
@@ -79,6 +88,13 @@ const Bitmap* Bitmap::Expanded() const {
     m_expanded = std::move(out);
   }
   return m_expanded.get();
+}
+
+void Bitmap::Changed() {
+  m_expanded.reset();
+  const IntRect all{0, 0, m_width, m_height};
+  Wrote(all);
+  if (m_tracks_changes) m_changes.Add(all);
 }
 
 int DC::Width() const {

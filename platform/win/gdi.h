@@ -49,7 +49,38 @@ class Bitmap {
   // A 32-bit copy of a paletted picture, kept so that a picture drawn every
   // tick is not expanded every tick; rebuilt when marked stale.
   const Bitmap* Expanded() const;
-  void Changed() { m_expanded.reset(); }
+  // Pixels written outside the raster core (through Scanline or Bits) are
+  // announced here: the expansion is stale and every pixel counts as drawn.
+  void Changed();
+
+  // A presented bitmap (a window's surface) records the bounds of the
+  // pixels that each drawing call changed, until the presenter takes them.
+  void TrackChanges() { m_tracks_changes = true; }
+  bool TracksChanges() const { return m_tracks_changes; }
+  RectList& Changes() { return m_changes; }
+
+  // --- kept by the raster core ---
+  // What the last plain copy from this bitmap onto a presented bitmap left
+  // there: the target's area holds this bitmap's pixels moved by (dx, dy),
+  // except where this bitmap was drawn since (Drawn()). A later copy of
+  // that area copies only what was drawn.
+  struct CopyRecord {
+    const Bitmap* target = nullptr;  // compared, never followed
+    std::uint64_t target_id = 0, target_writes = 0;
+    int dx = 0, dy = 0;
+    IntRect area;  // in the target's coordinates
+  };
+  CopyRecord& Copied() { return m_copied; }
+  const RectList& Drawn() const { return m_drawn; }
+  RectList& Drawn() { return m_drawn; }
+  // A drawing call wrote rectangle r.
+  void Wrote(const IntRect& r) {
+    ++m_writes;
+    if (m_copied.target) m_drawn.Add(r);
+  }
+  // Unique for the life of the process; changes with every write.
+  std::uint64_t Id() const { return m_id; }
+  std::uint64_t Writes() const { return m_writes; }
 
  private:
   int m_width, m_height;
@@ -59,6 +90,12 @@ class Bitmap {
   std::array<RGBQuad, 256> m_palette{};
   int m_palette_size = 0;
   mutable std::unique_ptr<Bitmap> m_expanded;
+  std::uint64_t m_id;
+  std::uint64_t m_writes = 0;
+  CopyRecord m_copied;
+  RectList m_drawn;
+  bool m_tracks_changes = false;
+  RectList m_changes;
 };
 
 // Pixels that belong to a device rather than to memory: the desktop. The DC

@@ -6,6 +6,13 @@
 // destination and whose source pixel lies inside the source. Where the
 // source rectangle reaches beyond its bitmap (or the screen), nothing is
 // written for those pixels: the destination keeps what it had there.
+//
+// Damage: onto a presented bitmap, a transfer writes and records only the
+// pixels whose value changes (the bounds of them, per call). A plain copy
+// onto a presented bitmap is recorded in its source; a later copy of the
+// same area copies only what was drawn in the source since, as long as
+// nothing else wrote the target meanwhile. The result is the same pixels
+// as a whole copy.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -37,7 +44,7 @@ bool OpOf(DWORD rop, Op& op) {
 // first use takes room for any row of a real screen and any sprite, so
 // that no later tick allocates.
 struct Scratch {
-  std::vector<std::uint32_t> src, dst, row;
+  std::vector<std::uint32_t> src, dst, row, fresh;
   std::vector<int> cols;
 };
 
@@ -127,13 +134,48 @@ void ApplyRow(Op op, std::uint32_t* d, const std::uint32_t* s, int n) {
   }
 }
 
+// Writes row d from its new values: only the span from the first to the
+// last pixel that differs. Returns that span, empty when nothing changed.
+Span WriteChanged(std::uint32_t* d, const std::uint32_t* fresh, int n) {
+  const int first = raster::FirstDiff(d, fresh, n);
+  if (first == n) return Span{0, 0};
+  const int last = first + raster::LastDiff(d + first, fresh + first, n - first);
+  raster::CopyRow(d + first, fresh + first, last - first + 1);
+  return Span{first, last + 1};
+}
+
 // A colour destination: a 32-bit bitmap, or the device's pixels staged in
-// a buffer of out's size.
+// a buffer of out's size. With changed given, only pixels whose value
+// changes are written, and changed becomes their bounds.
 void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::ptrdiff_t dst_stride,
-              std::uint32_t text, std::uint32_t bk) {
+              std::uint32_t text, std::uint32_t bk, IntRect* changed = nullptr) {
   const int w = p.out.Width();
+  std::uint32_t* fresh = nullptr;
+  if (changed) {
+    *changed = IntRect{};
+    if (op != Op::Copy || !src) fresh = Room(Buffers().fresh, std::size_t(w));
+    if (!src) raster::FillRow(fresh, 0, w);
+  }
+  auto write = [&](int cy, std::uint32_t* d, const std::uint32_t* s) {
+    if (!changed) {
+      ApplyRow(op, d, s, w);
+      return;
+    }
+    const std::uint32_t* now = s;
+    if (op == Op::And || op == Op::Xor) {
+      raster::CopyRow(fresh, d, w);
+      ApplyRow(op, fresh, s, w);
+      now = fresh;
+    } else if (op == Op::Black) {
+      now = fresh;
+    }
+    const Span c = WriteChanged(d, now, w);
+    if (c.lo < c.hi)
+      *changed = Bounds(*changed, IntRect{p.out.left + int(c.lo), cy, p.out.left + int(c.hi), cy + 1});
+  };
   // Whole rows of equal width on both sides: one block, at memcpy's pace.
-  if (op == Op::Copy && src && p.identity && !src->mono && src->stride == w && dst_stride == w) {
+  if (!changed && op == Op::Copy && src && p.identity && !src->mono && src->stride == w &&
+      dst_stride == w) {
     std::memcpy(dst, src->Row(p.out.left + p.dx, p.out.top + p.dy),
                 std::size_t(w) * std::size_t(p.out.Height()) * 4);
     return;
@@ -142,7 +184,7 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
   for (int cy = p.out.top; cy < p.out.bottom; ++cy) {
     std::uint32_t* d = dst + (cy - p.out.top) * dst_stride;
     if (!src) {
-      ApplyRow(op, d, nullptr, w);
+      write(cy, d, nullptr);
       continue;
     }
     const int sy = p.SrcRow(cy);
@@ -163,7 +205,7 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
         row[i] = src->mono ? (v ? bk : text) : v;
       }
     }
-    ApplyRow(op, d, s, w);
+    write(cy, d, s);
   }
 }
 
@@ -311,21 +353,56 @@ bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, in
   if (dbmp && dbmp->Format() == PixelFormat::Mono1) {
     // The colour source's own background colour tells which pixels become 1.
     ToMono(op, plan, s, *dbmp, Xrgb((src ? *src : dst).BkColor()));
-  } else {
-    const std::uint32_t text = Xrgb(dst.TextColor()), bk = Xrgb(dst.BkColor());
-    if (dbmp) {
-      auto* base = reinterpret_cast<std::uint32_t*>(dbmp->Scanline(plan.out.top)) + plan.out.left;
-      ToColour(op, plan, s, base, dbmp->Stride() / 4, text, bk);
-    } else {
-      const int ow = plan.out.Width();
-      std::uint32_t* buf = Room(Buffers().dst, std::size_t(ow) * std::size_t(plan.out.Height()));
-      // Only the operations that combine with the destination read it.
-      if (op == Op::And || op == Op::Xor) ddev->Read(plan.out, buf, ow);
-      ToColour(op, plan, s, buf, ow, text, bk);
-      ddev->Write(plan.out, buf, ow);
-    }
+    dbmp->Wrote(plan.out);
+    if (dbmp->TracksChanges()) dbmp->Changes().Add(plan.out);
+    dst.NotifyWrite(plan.out);
+    return true;
   }
-  dst.NotifyWrite(plan.out);
+  const std::uint32_t text = Xrgb(dst.TextColor()), bk = Xrgb(dst.BkColor());
+  if (!dbmp) {
+    const int ow = plan.out.Width();
+    std::uint32_t* buf = Room(Buffers().dst, std::size_t(ow) * std::size_t(plan.out.Height()));
+    // Only the operations that combine with the destination read it.
+    if (op == Op::And || op == Op::Xor) ddev->Read(plan.out, buf, ow);
+    ToColour(op, plan, s, buf, ow, text, bk);
+    ddev->Write(plan.out, buf, ow);
+    dst.NotifyWrite(plan.out);
+    return true;
+  }
+
+  // Writes the part out of the plan's rectangle.
+  auto write = [&](const IntRect& out) {
+    if (out.Empty()) return;
+    Plan part = plan;
+    part.out = out;
+    if (!plan.identity) part.cols = plan.cols + (out.left - plan.out.left);
+    auto* base = reinterpret_cast<std::uint32_t*>(dbmp->Scanline(out.top)) + out.left;
+    IntRect changed;
+    ToColour(op, part, s, base, dbmp->Stride() / 4, text, bk, dbmp->TracksChanges() ? &changed : nullptr);
+    dbmp->Wrote(out);
+    if (dbmp->TracksChanges()) dbmp->Changes().Add(changed);
+    dst.NotifyWrite(out);
+  };
+  const bool recorded_copy = op == Op::Copy && plan.identity && dbmp->TracksChanges() && sbmp &&
+                             sbmp != dbmp && sbmp->Format() == PixelFormat::Xrgb32;
+  if (!recorded_copy) {
+    write(plan.out);
+    return true;
+  }
+  Bitmap::CopyRecord& copied = sbmp->Copied();
+  const bool target_holds_source = copied.target == dbmp && copied.target_id == dbmp->Id() &&
+                                   copied.target_writes == dbmp->Writes() &&
+                                   copied.dx == -plan.dx && copied.dy == -plan.dy &&
+                                   copied.area.Contains(plan.out);
+  if (target_holds_source) {
+    for (const IntRect& d : sbmp->Drawn()) write(Intersect(d.Offset(-plan.dx, -plan.dy), plan.out));
+    sbmp->Drawn().RemoveInside(plan.out.Offset(plan.dx, plan.dy));
+  } else {
+    write(plan.out);
+    copied = Bitmap::CopyRecord{dbmp, dbmp->Id(), 0, -plan.dx, -plan.dy, plan.out};
+    sbmp->Drawn().Clear();
+  }
+  copied.target_writes = dbmp->Writes();
   return true;
 }
 

@@ -43,6 +43,36 @@ PELMORA_KERNEL void FillRow(std::uint32_t* __restrict d, std::uint32_t v, int n)
   for (int i = 0; i < n; ++i) d[i] = v;
 }
 
+// Whole blocks first, their differences or-ed together so that the loop
+// vectorises; the block holding the difference is then searched.
+namespace {
+constexpr int kDiffBlock = 16;
+}
+
+PELMORA_KERNEL int FirstDiff(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int n) {
+  int i = 0;
+  for (; i + kDiffBlock <= n; i += kDiffBlock) {
+    std::uint32_t acc = 0;
+    for (int k = 0; k < kDiffBlock; ++k) acc |= a[i + k] ^ b[i + k];
+    if (acc) break;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i]) return i;
+  return n;
+}
+
+PELMORA_KERNEL int LastDiff(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int n) {
+  int i = n;
+  for (; i - kDiffBlock >= 0; i -= kDiffBlock) {
+    std::uint32_t acc = 0;
+    for (int k = 1; k <= kDiffBlock; ++k) acc |= a[i - k] ^ b[i - k];
+    if (acc) break;
+  }
+  for (; i > 0; --i)
+    if (a[i - 1] != b[i - 1]) return i - 1;
+  return -1;
+}
+
 PELMORA_KERNEL void ExpandPal8(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
                 const std::uint32_t* __restrict lut) {
   row += x0;

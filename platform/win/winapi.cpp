@@ -1,6 +1,7 @@
 #include "platform/win/winapi.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -50,5 +51,19 @@ int ReleaseDC(HWND window, DC* dc) {
 }
 
 int DesktopDCsHeld() { return int(Held().size()); }
+
+TimeOfDay LocalTimeOfDay() {
+  // localtime_r keeps the zone that tzset read; localtime and the library
+  // wrappers that call tzset look the zone file up again on every call.
+  static const bool zone_read = (tzset(), true);
+  (void)zone_read;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  if (!localtime_r(&now.tv_sec, &local)) return TimeOfDay{};
+  return TimeOfDay{std::uint8_t(local.tm_hour), std::uint8_t(local.tm_min),
+                   std::uint8_t(local.tm_sec > 59 ? 59 : local.tm_sec),
+                   std::uint8_t(now.tv_nsec / 10000000)};
+}
 
 }  // namespace win

@@ -48,12 +48,13 @@ TEST(PictureAnimate, BuiltinCentredOn640x480) {
     }
   EXPECT_EQ(colours, (std::set<std::uint32_t>{0, kRed, 0xC0C0C0}));
   EXPECT_GT(grey, 300);
-  // The whole client area reaches the window at each tick.
+  // The next tick blacks out and draws the same frame: the window keeps
+  // showing it, and as no pixel changed, nothing is presented.
   auto* w = s.Backend().LastWindow();
   w->ClearPresented();
   s.Backend().Tick(1);
-  ASSERT_FALSE(w->Presented().empty());
-  EXPECT_EQ(w->Presented().back(), (win::IntRect{0, 0, 640, 480}));
+  EXPECT_TRUE(s.ShowsBuiltinAt(205, 190));
+  EXPECT_TRUE(w->Presented().empty());
 }
 
 struct CentreCase {

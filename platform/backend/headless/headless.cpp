@@ -121,6 +121,17 @@ void HeadlessBackend::Tick(int n) {
   }
 }
 
+// --- PresentRecord ---
+
+std::vector<win::IntRect> PresentRecord::Rects() const {
+  if (m_total <= kKept) return m_ring;
+  std::vector<win::IntRect> out;
+  const std::size_t start = std::size_t(m_total % kKept);
+  out.insert(out.end(), m_ring.begin() + std::ptrdiff_t(start), m_ring.end());
+  out.insert(out.end(), m_ring.begin(), m_ring.begin() + std::ptrdiff_t(start));
+  return out;
+}
+
 // --- HeadlessWindow ---
 
 HeadlessWindow::HeadlessWindow(HeadlessBackend& owner, vcl::TForm& form, WindowEvents& events)

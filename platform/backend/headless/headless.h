@@ -37,6 +37,7 @@ class HeadlessBackend : public Backend {
   void RunModal(vcl::TForm& form) override;
   void EndModal(vcl::TForm& form) override;
   win::TimeOfDay TimeOfDay() const override { return m_time; }
+  void Flush() override { ++m_flushes; }
   win::DeviceSurface* Desktop() override;
   void DesktopReleased() override { ++m_desktop_releases; }
 
@@ -66,6 +67,9 @@ class HeadlessBackend : public Backend {
   win::Bitmap& DesktopPixels();
   int DesktopReleases() const { return m_desktop_releases; }
 
+  // How many batches of presents were ended.
+  std::uint64_t Flushes() const { return m_flushes; }
+
   // The last window created (the saver window or the dialog).
   HeadlessWindow* LastWindow() const { return m_last_window; }
   WindowEvents* LastEvents() const;
@@ -88,7 +92,32 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<win::Bitmap> m_desktop;
   std::unique_ptr<win::DeviceSurface> m_desktop_surface;
   int m_desktop_releases = 0;
+  std::uint64_t m_flushes = 0;
   HeadlessWindow* m_last_window = nullptr;
+};
+
+// The rectangles presented to a window: the latest ones in a ring of fixed
+// room, so that a long run keeps its memory, and a count of them all.
+class PresentRecord {
+ public:
+  static constexpr std::size_t kKept = 4096;
+  PresentRecord() { m_ring.reserve(kKept); }
+  void Add(const win::IntRect& r) {
+    if (m_ring.size() < kKept) m_ring.push_back(r);
+    else m_ring[m_total % kKept] = r;
+    ++m_total;
+  }
+  void Clear() {
+    m_ring.clear();
+    m_total = 0;
+  }
+  std::uint64_t Total() const { return m_total; }
+  // The kept rectangles, oldest first.
+  std::vector<win::IntRect> Rects() const;
+
+ private:
+  std::vector<win::IntRect> m_ring;
+  std::uint64_t m_total = 0;
 };
 
 class HeadlessWindow : public WindowPeer {
@@ -97,15 +126,17 @@ class HeadlessWindow : public WindowPeer {
   ~HeadlessWindow() override;
   void Show() override;
   void Hide() override { m_visible = false; }
-  void Present(const win::IntRect& r) override { m_presented.push_back(r); }
+  void Present(const win::IntRect& r) override { m_presented.Add(r); }
   void Move(int left, int top) override { m_left = left; m_top = top; }
   int ClientWidth() const override;
   int ClientHeight() const override;
 
   bool Visible() const { return m_visible; }
   int Left() const { return m_left; }
-  const std::vector<win::IntRect>& Presented() const { return m_presented; }
-  void ClearPresented() { m_presented.clear(); }
+  // The rectangles presented since the last clear (the latest kKept).
+  std::vector<win::IntRect> Presented() const { return m_presented.Rects(); }
+  std::uint64_t PresentCount() const { return m_presented.Total(); }
+  void ClearPresented() { m_presented.Clear(); }
   vcl::TForm& Form() { return m_form; }
   WindowEvents& Events() { return m_events; }
 
@@ -115,7 +146,7 @@ class HeadlessWindow : public WindowPeer {
   WindowEvents& m_events;
   bool m_visible = false;
   int m_left = 0, m_top = 0;
-  std::vector<win::IntRect> m_presented;
+  PresentRecord m_presented;
 };
 
 }  // namespace backend

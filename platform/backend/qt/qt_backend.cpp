@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyleFactory>
-#include <QTime>
 #include <QTimerEvent>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/backend/qt/dialog_window.h"
 #include "platform/backend/qt/saver_window.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/winapi.h"
 
 namespace backend::qt {
 
@@ -209,15 +209,8 @@ void QtBackend::EndModal(vcl::TForm& form) {
   else m_modal_ended.insert(&form);
 }
 
-win::TimeOfDay QtBackend::TimeOfDay() const {
-  QTime t = QTime::currentTime();
-  win::TimeOfDay d;
-  d.hour = std::uint8_t(t.hour());
-  d.minute = std::uint8_t(t.minute());
-  d.second = std::uint8_t(t.second());
-  d.hundredths = std::uint8_t(t.msec() / 10);
-  return d;
-}
+// Qt's clock reads the time zone again on every call.
+win::TimeOfDay QtBackend::TimeOfDay() const { return win::LocalTimeOfDay(); }
 
 win::DeviceSurface* QtBackend::Desktop() {
   if (!m_desktop) m_desktop = MakeDesktopSurface();
