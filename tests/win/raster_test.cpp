@@ -1,7 +1,9 @@
 // Block transfers on tiny bitmaps, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/win/gdi.h"
+#include "platform/win/raster.h"
+#include "platform/win/rect.h"
 #include "platform/win/winapi.h"
 
 namespace {
@@ -512,6 +516,241 @@ TEST_F(DesktopDC, ReleasesOnlyWhatItGaveOut) {
   EXPECT_EQ(win::ReleaseDC(win::GetDesktopWindow(), b), 1);
   EXPECT_EQ(win::DesktopDCsHeld(), 0);
   EXPECT_EQ(m_backend->DesktopReleases(), 2);
+}
+
+// --- damage ---
+
+// The row comparison finds the first and last difference wherever it is,
+// also inside and across the blocks it scans by.
+TEST(RasterDamage, RowDifferencesAtEveryPlace) {
+  for (int n = 0; n <= 40; ++n) {
+    std::vector<std::uint32_t> a(std::size_t(n), 7), b(std::size_t(n), 7);
+    EXPECT_EQ(win::raster::FirstDiff(a.data(), b.data(), n), n);
+    EXPECT_EQ(win::raster::LastDiff(a.data(), b.data(), n), -1);
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) {
+        std::vector<std::uint32_t> c = a;
+        c[std::size_t(i)] ^= 0x100;
+        c[std::size_t(j)] ^= 0x80000000u;
+        ASSERT_EQ(win::raster::FirstDiff(a.data(), c.data(), n), i) << n << " " << i << " " << j;
+        ASSERT_EQ(win::raster::LastDiff(a.data(), c.data(), n), j) << n << " " << i << " " << j;
+      }
+  }
+}
+
+struct ListCase {
+  const char* name;
+  std::vector<win::IntRect> added;
+  std::vector<win::IntRect> kept;  // in any order
+};
+
+class RectListing : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(RectListing, MergesOnlyWhereItCostsNoPixels) {
+  const ListCase& c = GetParam();
+  win::RectList list;
+  for (const auto& r : c.added) list.Add(r);
+  std::vector<win::IntRect> kept(list.begin(), list.end());
+  ASSERT_EQ(kept.size(), c.kept.size()) << c.name;
+  for (const auto& want : c.kept)
+    EXPECT_NE(std::find(kept.begin(), kept.end(), want), kept.end()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Raster, RectListing,
+    ::testing::Values(
+        ListCase{"empty_adds_nothing", {{3, 3, 3, 9}, {1, 1, 0, 5}}, {}},
+        ListCase{"inside_is_dropped", {{0, 0, 10, 10}, {2, 2, 4, 4}}, {{0, 0, 10, 10}}},
+        ListCase{"covering_replaces", {{2, 2, 4, 4}, {5, 5, 6, 6}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+        // A picture's old and new places, one pixel apart: one rectangle.
+        ListCase{"moved_by_one", {{10, 10, 40, 30}, {11, 11, 41, 31}}, {{10, 10, 41, 31}}},
+        ListCase{"apart", {{0, 0, 4, 4}, {20, 20, 24, 24}}, {{0, 0, 4, 4}, {20, 20, 24, 24}}},
+        // Their bounds would hold more than both: kept as they are.
+        ListCase{"diagonal_neighbours", {{0, 0, 4, 4}, {4, 4, 8, 8}}, {{0, 0, 4, 4}, {4, 4, 8, 8}}},
+        // Side by side, the bounds are exactly both.
+        ListCase{"side_by_side", {{0, 0, 4, 4}, {4, 0, 8, 4}}, {{0, 0, 8, 4}}},
+        // A merge that makes a rectangle swallow a third one.
+        ListCase{"chain", {{0, 0, 4, 4}, {0, 8, 4, 12}, {0, 3, 4, 9}}, {{0, 0, 4, 12}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RasterDamage, RectListPastItsRoomMergesTheClosest) {
+  win::RectList list;
+  for (int i = 0; i < win::RectList::kCapacity; ++i) list.Add({i * 10, 0, i * 10 + 2, 2});
+  ASSERT_EQ(list.Size(), win::RectList::kCapacity);
+  list.Add({151, 0, 153, 2});  // next to the last one
+  EXPECT_EQ(list.Size(), win::RectList::kCapacity);
+  std::vector<win::IntRect> kept(list.begin(), list.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), win::IntRect{150, 0, 153, 2}), kept.end());
+  EXPECT_NE(std::find(kept.begin(), kept.end(), win::IntRect{0, 0, 2, 2}), kept.end());
+}
+
+// The bounds of the pixels that differ between two 32-bit bitmaps.
+win::IntRect DiffBounds(const Pixels& a, const Pixels& b, int w) {
+  win::IntRect r;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) {
+      const int x = int(i) % w, y = int(i) / w;
+      r = win::Bounds(r, win::IntRect{x, y, x + 1, y + 1});
+    }
+  return r;
+}
+
+struct ChangeCase {
+  const char* name;
+  win::DWORD rop;
+  Pixels dst;  // 4 x 2
+  Pixels src;  // 4 x 2 colour, or empty for a monochrome source "0110" / "1001"
+  int x, y, w, h, sw, sh;
+};
+
+class ChangeTracking : public ::testing::TestWithParam<ChangeCase> {};
+
+// Onto a presented bitmap a transfer gives the same pixels as onto any
+// other, and records exactly the bounds of the pixels it changed.
+TEST_P(ChangeTracking, RecordsTheBoundsOfWhatChanged) {
+  const ChangeCase& c = GetParam();
+  std::unique_ptr<Bitmap> src = c.src.empty() ? Mono({"0110", "1001"}) : Colour(4, 2, c.src);
+  auto plain = Colour(4, 2, c.dst);
+  auto presented = Colour(4, 2, c.dst);
+  presented->TrackChanges();
+  DC sdc(src.get()), pdc(plain.get()), tdc(presented.get());
+  for (DC* d : {&pdc, &tdc}) {
+    d->SetTextColor(win::RGB(0, 0, 0x40));
+    d->SetBkColor(win::RGB(0xFF, 0xFF, 0xFF));
+    win::StretchBlt(*d, c.x, c.y, c.w, c.h, &sdc, 0, 0, c.sw, c.sh, c.rop);
+  }
+  EXPECT_EQ(Read(*presented), Read(*plain)) << c.name;
+  const win::IntRect want = DiffBounds(c.dst, Read(*plain), 4);
+  std::vector<win::IntRect> got(presented->Changes().begin(), presented->Changes().end());
+  EXPECT_EQ(got, want.Empty() ? std::vector<win::IntRect>{} : std::vector<win::IntRect>{want}) << c.name;
+}
+
+const Pixels kRow = {1, 2, 3, 4, 5, 6, 7, 8};
+
+INSTANTIATE_TEST_SUITE_P(
+    Raster, ChangeTracking,
+    ::testing::Values(
+        ChangeCase{"copy_of_the_same", win::SRCCOPY, kRow, kRow, 0, 0, 4, 2, 4, 2},
+        ChangeCase{"copy_one_pixel_differs", win::SRCCOPY, kRow, {1, 2, 3, 4, 5, 9, 7, 8}, 0, 0, 4, 2, 4, 2},
+        ChangeCase{"copy_two_corners", win::SRCCOPY, kRow, {9, 2, 3, 4, 5, 6, 7, 9}, 0, 0, 4, 2, 4, 2},
+        ChangeCase{"and_keeps_what_it_masks", win::SRCAND, kRow, {~0u, ~0u, 2, ~0u, ~0u, ~0u, ~0u, ~0u},
+                   0, 0, 4, 2, 4, 2},
+        ChangeCase{"xor_with_zero", win::SRCINVERT, kRow, Pixels(8, 0), 0, 0, 4, 2, 4, 2},
+        ChangeCase{"xor_changes_all", win::SRCINVERT, kRow, Pixels(8, 0x10), 0, 0, 4, 2, 4, 2},
+        ChangeCase{"blackness_on_black", win::BLACKNESS, {0, 0, 0, 0, 0, 0, 0, 5}, Pixels(8, 1), 0, 0, 3, 2, 4,
+                   2},
+        ChangeCase{"blackness_partly", win::BLACKNESS, {0, 0, 0, 0, 0, 3, 0, 5}, Pixels(8, 1), 0, 0, 4, 2, 4, 2},
+        // Monochrome: 0 bits become the text colour, 1 bits the background.
+        ChangeCase{"mono_expansion", win::SRCCOPY, {0x40, 0xFFFFFF, 0xFFFFFF, 0x40, 0xFFFFFF, 0x40, 0x40, 1}, {},
+                   0, 0, 4, 2, 4, 2},
+        ChangeCase{"stretched", win::SRCCOPY, {1, 1, 2, 2, 1, 1, 2, 2}, kRow, 0, 0, 4, 2, 2, 1},
+        ChangeCase{"clipped_at_the_edge", win::SRCCOPY, kRow, Pixels(8, 9), 2, 1, 4, 2, 4, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy onto a presented bitmap, repeated: only what was drawn in the
+// source since is copied again, unless the target was written meanwhile.
+struct RecopyCase {
+  const char* name;
+  std::function<void(Bitmap& src, DC& sdc, DC& tdc)> between;
+  win::IntRect first, second;  // destination rectangles of the two copies
+  int dx, dy;                  // source = destination + (dx, dy)
+  std::vector<win::IntRect> written;  // by the second copy
+};
+
+class Recopy : public ::testing::TestWithParam<RecopyCase> {};
+
+TEST_P(Recopy, CopiesOnlyWhatWasDrawnSince) {
+  const RecopyCase& c = GetParam();
+  Pixels px;
+  for (int i = 0; i < 48; ++i) px.push_back(std::uint32_t(0x010000 * (i + 1)));
+  auto src = Colour(8, 6, px);
+  auto target = Filled(8, 6, kMark);
+  target->TrackChanges();
+  DC sdc(src.get()), tdc(target.get());
+  auto copy = [&](const win::IntRect& r) {
+    win::StretchBlt(tdc, r.left, r.top, r.Width(), r.Height(), &sdc, r.left + c.dx, r.top + c.dy, r.Width(),
+                    r.Height(), win::SRCCOPY);
+  };
+  copy(c.first);
+  c.between(*src, sdc, tdc);
+  const Pixels before = Read(*target);
+  std::vector<win::IntRect> written;
+  tdc.SetOnWrite([&](const win::IntRect& r) { written.push_back(r); });
+  copy(c.second);
+  EXPECT_EQ(written, c.written) << c.name;
+  // The same pixels as a whole copy onto what the target held.
+  auto reference = Colour(8, 6, before);
+  DC rdc(reference.get());
+  win::StretchBlt(rdc, c.second.left, c.second.top, c.second.Width(), c.second.Height(), &sdc,
+                  c.second.left + c.dx, c.second.top + c.dy, c.second.Width(), c.second.Height(), win::SRCCOPY);
+  EXPECT_EQ(Read(*target), Read(*reference)) << c.name;
+}
+
+void Nothing(Bitmap&, DC&, DC&) {}
+void BlackOut(DC& dc, int x, int y, int w, int h) { win::StretchBlt(dc, x, y, w, h, nullptr, 0, 0, 0, 0, win::BLACKNESS); }
+
+const win::IntRect kAll{0, 0, 8, 6};
+
+INSTANTIATE_TEST_SUITE_P(
+    Raster, Recopy,
+    ::testing::Values(
+        RecopyCase{"nothing_drawn", Nothing, kAll, kAll, 0, 0, {}},
+        RecopyCase{"drawn_once", [](Bitmap&, DC& s, DC&) { BlackOut(s, 2, 2, 2, 2); }, kAll, kAll, 0, 0,
+                   {{2, 2, 4, 4}}},
+        RecopyCase{"drawn_twice_apart",
+                   [](Bitmap&, DC& s, DC&) {
+                     BlackOut(s, 0, 0, 1, 1);
+                     BlackOut(s, 7, 5, 1, 1);
+                   },
+                   kAll, kAll, 0, 0, {{0, 0, 1, 1}, {7, 5, 8, 6}}},
+        // Drawn partly outside what the copy covers: only the part inside.
+        RecopyCase{"drawn_over_the_edge", [](Bitmap&, DC& s, DC&) { BlackOut(s, 3, 0, 5, 1); }, kAll,
+                   {0, 0, 5, 6}, 0, 0, {{3, 0, 5, 1}}},
+        RecopyCase{"target_written_meanwhile", [](Bitmap&, DC&, DC& t) { BlackOut(t, 0, 0, 1, 1); }, kAll, kAll,
+                   0, 0, {kAll}},
+        RecopyCase{"wider_than_before", [](Bitmap&, DC& s, DC&) { BlackOut(s, 1, 1, 1, 1); }, {0, 0, 4, 6}, kAll,
+                   0, 0, {kAll}},
+        RecopyCase{"moved_alike", [](Bitmap&, DC& s, DC&) { BlackOut(s, 0, 0, 1, 1); }, {2, 1, 6, 5},
+                   {2, 1, 6, 5}, -2, -1, {{2, 1, 3, 2}}},
+        RecopyCase{"written_directly_and_announced",
+                   [](Bitmap& b, DC&, DC&) {
+                     At(b, 5, 5) = 1;
+                     b.Changed();
+                   },
+                   kAll, kAll, 0, 0, {kAll}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy at another offset, or from another source in between, copies all.
+TEST(RasterDamage, AnotherOffsetOrSourceCopiesAll) {
+  auto src = Filled(8, 6, 0x123456);
+  auto other = Filled(8, 6, 0x654321);
+  auto target = Filled(8, 6, kMark);
+  target->TrackChanges();
+  DC sdc(src.get()), odc(other.get()), tdc(target.get());
+  std::vector<win::IntRect> written;
+  tdc.SetOnWrite([&](const win::IntRect& r) { written.push_back(r); });
+  win::StretchBlt(tdc, 0, 0, 4, 4, &sdc, 0, 0, 4, 4, win::SRCCOPY);
+  win::StretchBlt(tdc, 0, 0, 4, 4, &sdc, 1, 0, 4, 4, win::SRCCOPY);
+  win::StretchBlt(tdc, 0, 0, 4, 4, &odc, 0, 0, 4, 4, win::SRCCOPY);
+  win::StretchBlt(tdc, 0, 0, 4, 4, &sdc, 0, 0, 4, 4, win::SRCCOPY);
+  EXPECT_EQ(written, (std::vector<win::IntRect>(4, {0, 0, 4, 4})));
+  EXPECT_EQ(Read(*target)[0], 0x123456u);
+}
+
+// The record names its target by number, not by address alone: a new
+// target, likely made where the old one was and written as often, gets
+// the whole copy.
+TEST(RasterDamage, ANewTargetGetsTheWholeCopy) {
+  auto src = Filled(4, 4, 0x123456);
+  DC sdc(src.get());
+  for (int round = 0; round < 3; ++round) {
+    auto target = Filled(4, 4, kMark);
+    target->TrackChanges();
+    DC tdc(target.get());
+    BlackOut(tdc, 0, 0, 4, 4);
+    win::StretchBlt(tdc, 0, 0, 4, 4, &sdc, 0, 0, 4, 4, win::SRCCOPY);
+    EXPECT_EQ(Read(*target), Pixels(16, 0x123456)) << round;
+  }
 }
 
 }  // namespace
