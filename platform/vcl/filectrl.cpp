@@ -3,22 +3,12 @@
 #include <algorithm>
 
 #include "platform/vcl/forms.h"
+#include "platform/win/ascii.h"
 #include "platform/win/dospath.h"
 
 namespace vcl {
 
 namespace {
-
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// Paths are shown in lower case, so a comparison that ignores case is
-// enough to tell the folder already shown.
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
-  return true;
-}
 
 std::string StartFolder() {
   try {
@@ -77,10 +67,10 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TCustomListBox(owner) 
   Rebuild();
 }
 
-char TDirectoryListBox::Drive() const { return m_directory.empty() ? 'c' : LowerLetter(m_directory[0]); }
+char TDirectoryListBox::Drive() const { return m_directory.empty() ? 'c' : win::LowerAscii(m_directory[0]); }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
-  if (path.empty() || SameText(path, m_directory)) return;
+  if (path.empty() || win::SameAscii(path, m_directory)) return;
   // Resolving checks drive and every folder on the way without touching
   // the program's current folder, so a failure changes nothing.
   win::DosResolved r = win::ResolveDosFolder(path);
@@ -202,7 +192,7 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TCustomComboBox(owner) {
 }
 
 void TDriveComboBox::SetDrive(char d) {
-  m_drive = LowerLetter(d);
+  m_drive = win::LowerAscii(d);
   // The table is read anew, so a drive mapped since shows up.
   m_items.clear();
   m_item_index = -1;

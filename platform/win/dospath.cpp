@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/win/ascii.h"
 #include "platform/win/exceptions.h"
 #include "platform/win/hostdirs.h"
 
@@ -34,7 +35,7 @@ std::string FoldName(const std::string& name) {
     const auto c = static_cast<unsigned char>(name[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (len == 1 || len == 0 || !facet || i + std::size_t(len) > name.size()) {
-      out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+      out += LowerAscii(char(c));
       ++i;
       continue;
     }
@@ -63,7 +64,6 @@ std::string FoldName(const std::string& name) {
 
 enum class Want { kFolder, kFile };
 
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string Canonical(const std::string& path) {
@@ -89,7 +89,7 @@ std::string Join(const std::string& dir, const std::string& name) {
 // The drive's entry in the table, its root made canonical; false when the
 // root is no folder.
 bool AddDrive(std::vector<DosDrive>& drives, char letter, const std::string& root) {
-  letter = LowerLetter(letter);
+  letter = LowerAscii(letter);
   if (!IsLetter(letter) || root.empty() || root[0] != '/') return false;
   for (const DosDrive& d : drives)
     if (d.letter == letter) return false;  // the first one given wins
@@ -200,7 +200,7 @@ DosResolved Resolve(const std::string& path, Want want) {
   char letter = current.empty() ? 'c' : current[0];
   std::string rest = path;
   if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
-    letter = LowerLetter(path[0]);
+    letter = LowerAscii(path[0]);
     rest = path.substr(2);
   }
   std::optional<DosDrive> drive = FindDosDrive(letter);
@@ -281,7 +281,7 @@ bool MaskMatch(const char* name, const char* mask) {
     if (*mask == '*') {
       star = mask++;
       resume = name;
-    } else if (*mask == '?' || (*mask && LowerLetter(*mask) == LowerLetter(*name))) {
+    } else if (*mask == '?' || (*mask && LowerAscii(*mask) == LowerAscii(*name))) {
       ++mask;
       ++name;
     } else if (star) {
@@ -309,7 +309,7 @@ std::vector<DosDrive> DosDrives() {
 }
 
 std::optional<DosDrive> FindDosDrive(char letter) {
-  letter = LowerLetter(letter);
+  letter = LowerAscii(letter);
   for (const DosDrive& d : DosDrives())
     if (d.letter == letter) return d;
   return std::nullopt;
@@ -381,7 +381,7 @@ void SetCurrentDosFolder(const std::string& dos_path) {
 }
 
 std::string DriveCurrentDosFolder(char letter) {
-  letter = LowerLetter(letter);
+  letter = LowerAscii(letter);
   std::string current = CurrentDosFolder();
   if (!current.empty() && current[0] == letter) return current;
   auto it = DriveFolders().find(letter);
