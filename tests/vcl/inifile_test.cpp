@@ -19,7 +19,7 @@ constexpr const char* kSaver = "Screen Saver";
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_env.Set("PELMORA_WINDIR", m_dir.path()); }
+  void SetUp() override { m_env.Set("PELMORA_WINDIR", m_dir.Path().string()); }
   std::string IniPath() const { return m_dir / "PELMORA.Ini"; }
   // The file holding exactly this line under "Screen Saver".
   void Store(const std::string& line) const { WriteFile(IniPath(), "[Screen Saver]\n" + line + "\n"); }

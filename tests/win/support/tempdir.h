@@ -1,6 +1,6 @@
 #pragma once
 // A temporary folder for one test, with environment variables set for the
-// test's length and put back after it.
+// test's length and put back after it, and small file helpers.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,31 +13,24 @@
 #include <sstream>
 #include <string>
 
+#include "support/tempdir.h"
+
 namespace testsupport {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string base = std::filesystem::temp_directory_path().string() + "/pelmora-test-XXXXXX";
-    char* made = mkdtemp(base.data());
-    m_path = made ? std::filesystem::canonical(made).string() : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only folders made by a test must not keep it from being removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
-    std::filesystem::remove_all(m_path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+using testenv::TempDir;
 
- private:
-  std::string m_path;
-};
+// Changes to the environment: a value sets, nullopt unsets.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// Applies changes for good (in a child process).
+inline void Apply(const EnvChanges& changes) {
+  for (const auto& [name, value] : changes) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+}
 
 // Sets (or with nullopt, unsets) variables until destroyed.
 class ScopedEnv {
