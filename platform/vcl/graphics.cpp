@@ -65,7 +65,9 @@ TCanvas& TBitmap::Canvas() {
   return *m_canvas;
 }
 
-void TBitmap::LoadFromFile(const std::string& path) { Assign(win::ReadBmpFile(path)); }
+// Pictures loaded from files are kept in the form they are drawn in, so
+// that one picture costs one copy of its pixels.
+void TBitmap::LoadFromFile(const std::string& path) { Assign(win::ReadBmpFile(path, win::BmpPalette::kExpand)); }
 
 void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
   Assign(win::ReadBmp(data, size));
@@ -83,7 +85,7 @@ void TBitmap::Assign(std::unique_ptr<win::Bitmap> bitmap) {
 
 void TPicture::LoadFromFile(const std::string& path) {
   // Read first, so that a failure leaves the previous picture in place.
-  std::unique_ptr<win::Bitmap> loaded = win::ReadBmpFile(path);
+  std::unique_ptr<win::Bitmap> loaded = win::ReadBmpFile(path, win::BmpPalette::kExpand);
   m_bitmap.Assign(std::move(loaded));
   if (OnChange) OnChange();
 }

@@ -1,6 +1,5 @@
 #include "platform/win/bmp.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <cstring>
 
 #include "platform/win/exceptions.h"
+#include "platform/win/hostdirs.h"
+#include "platform/win/raster.h"
 
 namespace win {
 
@@ -23,7 +24,8 @@ constexpr std::size_t kFileHeader = 14;
 constexpr std::uint32_t kInfo = 40, kV2 = 52, kV3 = 56, kV4 = 108, kV5 = 124, kCore = 12;
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-// Bounds-checked little-endian reads: every read past the data is invalid.
+// Bounds-checked little-endian reads of the headers: every read past the
+// bytes is invalid.
 struct Bytes {
   const std::uint8_t* p;
   std::size_t n;
@@ -39,6 +41,71 @@ struct Bytes {
     return std::uint32_t(p[at]) | (std::uint32_t(p[at + 1]) << 8) | (std::uint32_t(p[at + 2]) << 16) |
            (std::uint32_t(p[at + 3]) << 24);
   }
+};
+
+// The headers never reach beyond this: file header, the largest info
+// header and the bit masks after a 40-byte one.
+constexpr std::size_t kMaxHead = kFileHeader + kV5 + 16;
+// A file is read in pieces of this size, so that only the headers and the
+// piece being decoded are ever held, whatever the file's length.
+constexpr std::size_t kPiece = std::size_t(64) << 10;
+// Compressed data is not read beyond this: a valid picture never needs
+// more, and a longer file would only cost time.
+constexpr std::uint64_t kMaxCompressed = kMaxBmpPixelBytes + (std::uint64_t(1) << 20);
+
+// Where the bytes come from: memory, or an open file read in pieces.
+class Source {
+ public:
+  explicit Source(std::uint64_t size) : m_size(size) {}
+  virtual ~Source() = default;
+  std::uint64_t Size() const { return m_size; }
+  // len bytes from offset at, valid until the next call; invalid beyond
+  // the end.
+  virtual const std::uint8_t* Get(std::uint64_t at, std::size_t len) = 0;
+
+ protected:
+  void Need(std::uint64_t at, std::size_t len) const {
+    if (at > m_size || m_size - at < len) Invalid();
+  }
+
+ private:
+  std::uint64_t m_size;
+};
+
+class MemorySource final : public Source {
+ public:
+  MemorySource(const std::uint8_t* p, std::size_t n) : Source(n), m_p(p) {}
+  const std::uint8_t* Get(std::uint64_t at, std::size_t len) override {
+    Need(at, len);
+    return m_p + at;
+  }
+
+ private:
+  const std::uint8_t* m_p;
+};
+
+class FileSource final : public Source {
+ public:
+  FileSource(int fd, std::uint64_t size, const std::string& path) : Source(size), m_fd(fd), m_path(path) {}
+  const std::uint8_t* Get(std::uint64_t at, std::size_t len) override {
+    Need(at, len);
+    if (at >= m_at && at - m_at <= m_len && m_len - (at - m_at) >= len) return m_buf.data() + (at - m_at);
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(std::max(len, kPiece), Size() - at));
+    if (m_buf.size() < want) m_buf.resize(want);
+    const long long n = ReadAt(m_fd, m_buf.data(), want, at);
+    if (n < 0) throw EFOpenError(m_path);
+    m_at = at;
+    m_len = std::size_t(n);
+    if (m_len < len) Invalid();  // the file shrank meanwhile
+    return m_buf.data();
+  }
+
+ private:
+  int m_fd;
+  const std::string& m_path;
+  std::vector<std::uint8_t> m_buf;
+  std::uint64_t m_at = 0;
+  std::size_t m_len = 0;
 };
 
 // One channel of a bit-field pixel, scaled to 8 bits.
@@ -135,36 +202,68 @@ Header ParseHeader(const Bytes& b) {
   return h;
 }
 
-void SetIndex(Bitmap& bm, std::uint8_t* row, long long x, unsigned v) {
-  if (bm.Format() == PixelFormat::Pal8) {
-    row[x] = std::uint8_t(v);
-  } else if (x & 1) {
-    row[x >> 1] = std::uint8_t((row[x >> 1] & 0xF0) | (v & 15));
-  } else {
-    row[x >> 1] = std::uint8_t((row[x >> 1] & 0x0F) | ((v & 15) << 4));
+// Where decoded indices go: into a paletted bitmap, or through the colour
+// table into a 32-bit one.
+struct Target {
+  Bitmap& bm;
+  const std::uint32_t* lut;  // for a 32-bit bitmap
+  void Set(std::uint8_t* row, long long x, unsigned v) const {
+    switch (bm.Format()) {
+      case PixelFormat::Pal8: row[x] = std::uint8_t(v); break;
+      case PixelFormat::Xrgb32: reinterpret_cast<std::uint32_t*>(row)[x] = lut[v & 255]; break;
+      default:
+        if (x & 1) row[x >> 1] = std::uint8_t((row[x >> 1] & 0xF0) | (v & 15));
+        else row[x >> 1] = std::uint8_t((row[x >> 1] & 0x0F) | ((v & 15) << 4));
+    }
   }
-}
+};
+
+// Compressed data taken in order, a piece of the source at a time.
+class Cursor {
+ public:
+  Cursor(Source& src, std::uint64_t pos, std::uint64_t end) : m_src(src), m_pos(pos), m_end(end) {}
+  std::uint64_t Left() const { return m_end - m_pos; }
+  // The next n bytes (n <= Left()).
+  const std::uint8_t* Take(std::size_t n) {
+    if (m_avail < n) {
+      m_avail = std::size_t(std::min<std::uint64_t>(std::max(n, kPiece), Left()));
+      m_p = m_src.Get(m_pos, m_avail);
+    }
+    const std::uint8_t* r = m_p;
+    m_p += n;
+    m_avail -= n;
+    m_pos += n;
+    return r;
+  }
+
+ private:
+  Source& m_src;
+  std::uint64_t m_pos, m_end;
+  const std::uint8_t* m_p = nullptr;
+  std::size_t m_avail = 0;
+};
 
 // RLE8 and RLE4: runs of one index (two alternating ones for RLE4), literal
-// runs, end of line, end of bitmap and delta. A run that reaches beyond its
-// row or below the last row, or data that ends before the last row, is
-// invalid. Pixels that the data skips keep index 0.
-void DecodeRle(const Bytes& b, std::size_t pos, std::size_t end, const Header& h, Bitmap& bm) {
+// runs, end of line, end of bitmap and delta. What a run draws beyond its
+// row (into the row's padding, as common writers encode it) is dropped; a
+// run below the last row, a delta beyond the bitmap, or data that ends
+// before the last row is invalid. Pixels that the data skips keep index 0.
+void DecodeRle(Cursor in, const Header& h, const Target& t) {
   const bool four = h.compression == kRle4;
   long long x = 0, y = 0;
-  auto row = [&]() { return bm.Scanline(int(h.top_down ? y : h.height - 1 - y)); };
+  auto row = [&]() { return t.bm.Scanline(int(h.top_down ? y : h.height - 1 - y)); };
   for (;;) {
-    if (end - pos < 2) {
+    if (in.Left() < 2) {
       if (y >= h.height) return;
       Invalid();
     }
-    const unsigned a = b.p[pos], c = b.p[pos + 1];
-    pos += 2;
+    const std::uint8_t* op = in.Take(2);
+    const unsigned a = op[0], c = op[1];
     if (a > 0) {
-      if (y >= h.height || x + a > h.width) Invalid();
+      if (y >= h.height) Invalid();
       std::uint8_t* r = row();
-      for (unsigned i = 0; i < a; ++i)
-        SetIndex(bm, r, x + i, four ? ((i & 1) ? (c & 15) : (c >> 4)) : c);
+      const long long n = std::min<long long>(a, std::max<long long>(0, h.width - x));
+      for (long long i = 0; i < n; ++i) t.Set(r, x + i, four ? ((i & 1) ? (c & 15) : (c >> 4)) : c);
       x += a;
       continue;
     }
@@ -176,58 +275,58 @@ void DecodeRle(const Bytes& b, std::size_t pos, std::size_t end, const Header& h
       case 1:  // end of bitmap
         return;
       case 2: {  // delta
-        if (end - pos < 2) Invalid();
-        x += b.p[pos];
-        y += b.p[pos + 1];
-        pos += 2;
+        if (in.Left() < 2) Invalid();
+        const std::uint8_t* d = in.Take(2);
+        x += d[0];
+        y += d[1];
         if (x > h.width || y > h.height) Invalid();
         break;
       }
       default: {  // literal run of c pixels, padded to a 16-bit boundary
         const std::size_t bytes = four ? (c + 1) / 2 : c;
         const std::size_t padded = (bytes + 1) & ~std::size_t(1);
-        if (y >= h.height || x + c > h.width || end - pos < padded) Invalid();
+        if (y >= h.height || in.Left() < padded) Invalid();
+        const std::uint8_t* v = in.Take(padded);
         std::uint8_t* r = row();
-        for (unsigned i = 0; i < c; ++i) {
-          const unsigned v = four ? ((i & 1) ? (b.p[pos + i / 2] & 15) : (b.p[pos + i / 2] >> 4)) : b.p[pos + i];
-          SetIndex(bm, r, x + i, v);
-        }
+        const long long n = std::min<long long>(c, std::max<long long>(0, h.width - x));
+        for (long long i = 0; i < n; ++i)
+          t.Set(r, x + i, four ? ((i & 1) ? (v[i / 2] & 15) : (v[i / 2] >> 4)) : v[i]);
         x += c;
-        pos += padded;
         break;
       }
     }
   }
 }
 
-}  // namespace
-
-std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
-  if (!data) Invalid();
-  const Bytes b{data, size};
+std::unique_ptr<Bitmap> Decode(Source& src, BmpPalette want) {
+  // The headers, copied: the source's pieces do not outlive the next read.
+  std::uint8_t head[kMaxHead];
+  const std::size_t head_len = std::size_t(std::min<std::uint64_t>(src.Size(), kMaxHead));
+  std::memcpy(head, src.Get(0, head_len), head_len);
+  const Bytes b{head, head_len};
   const Header h = ParseHeader(b);
   const int w = int(h.width), ht = int(h.height);
+  const std::uint64_t size = src.Size();
 
   // The colour table.
   RGBQuad palette[256] = {};
   std::size_t count = 0;
-  std::size_t data_at = h.after;
+  std::uint64_t data_at = h.after;
+  const std::uint32_t off = b.U32(10);
   if (h.bpp <= 8) {
     const std::size_t full = std::size_t(1) << h.bpp;
     const std::size_t entry = h.core ? 3 : 4;
     count = h.clr_used ? h.clr_used : full;
     if (count > full) Invalid();
-    const std::uint32_t off = b.U32(10);
     // Core headers have no count; their table may be cut short by the pixels.
     if (h.core && off >= h.after && (off - h.after) / entry < count) count = (off - h.after) / entry;
-    b.Need(h.after, count * entry);
+    const std::uint8_t* table = src.Get(h.after, count * entry);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* e = data + h.after + i * entry;
+      const std::uint8_t* e = table + i * entry;
       palette[i] = RGBQuad{e[0], e[1], e[2], 0};
     }
     data_at = h.after + count * entry;
   }
-  const std::uint32_t off = b.U32(10);
   if (off != 0) {
     if (off < h.after || off > size) Invalid();
     data_at = off;
@@ -249,6 +348,23 @@ std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   } else if (h.bpp == 8) {
     format = PixelFormat::Pal8;
   }
+  // Monochrome pictures take their colours from the device context at each
+  // transfer, so they stay as they are in either form.
+  const bool paletted = format == PixelFormat::Pal4 || format == PixelFormat::Pal8;
+  if (paletted && want == BmpPalette::kExpand) format = PixelFormat::Xrgb32;
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) lut[i] = raster::Xrgb(palette[i]);
+
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  const std::size_t stride = (std::size_t(w) * std::size_t(h.bpp) + 31) / 32 * 4;
+  const std::size_t row_bytes = (std::size_t(w) * std::size_t(h.bpp) + 7) / 8;
+  // The pixels must be in the file before room is made for them; the last
+  // row may lack its padding.
+  if (!rle && (data_at > size || size - data_at < std::uint64_t(stride) * std::uint64_t(ht - 1) + row_bytes))
+    Invalid();
+  // Compressed data holds at least its end of bitmap.
+  if (rle && (data_at > size || size - data_at < 2)) Invalid();
+
   auto bm = std::make_unique<Bitmap>(w, ht, format);
   if (format == PixelFormat::Pal4 || format == PixelFormat::Pal8) {
     auto& pal = bm->Palette();
@@ -256,18 +372,17 @@ std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
     std::copy(palette, palette + count, pal.begin());
     bm->SetPaletteSize(int(count));
   }
+  const Target target{*bm, lut};
 
-  if (h.compression == kRle8 || h.compression == kRle4) {
-    std::size_t end = size;
-    if (h.size_image && size - data_at > h.size_image) end = data_at + h.size_image;
-    DecodeRle(b, data_at, end, h, *bm);
+  if (rle) {
+    // Pixels the data skips show colour 0.
+    if (format == PixelFormat::Xrgb32 && lut[0] != 0)
+      for (int y = 0; y < ht; ++y) raster::FillRow(reinterpret_cast<std::uint32_t*>(bm->Scanline(y)), lut[0], w);
+    std::uint64_t end = std::max(data_at, std::min(size, kMaxCompressed));
+    if (h.size_image && end - data_at > h.size_image) end = data_at + h.size_image;
+    DecodeRle(Cursor(src, data_at, end), h, target);
     return bm;
   }
-
-  const std::size_t stride = (std::size_t(w) * std::size_t(h.bpp) + 31) / 32 * 4;
-  const std::size_t row_bytes = (std::size_t(w) * std::size_t(h.bpp) + 7) / 8;
-  // The last row may lack its padding.
-  b.Need(data_at, stride * std::size_t(ht - 1) + row_bytes);
 
   Channel red, green, blue;
   if (h.bpp == 16 || h.bpp == 32) {
@@ -285,29 +400,34 @@ std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   }
 
   for (int r = 0; r < ht; ++r) {
-    const std::uint8_t* s = data + data_at + std::size_t(r) * stride;
+    const std::uint8_t* s = src.Get(data_at + std::uint64_t(r) * stride, row_bytes);
     std::uint8_t* d = bm->Scanline(h.top_down ? r : ht - 1 - r);
+    auto* px = reinterpret_cast<std::uint32_t*>(d);
     switch (h.bpp) {
       case 1:
         if (format == PixelFormat::Mono1) {
           for (std::size_t i = 0; i < row_bytes; ++i) d[i] = invert ? std::uint8_t(~s[i]) : s[i];
+        } else if (format == PixelFormat::Xrgb32) {
+          raster::ExpandMono(s, 0, px, w, lut[0], lut[1]);
         } else {
-          for (int x = 0; x < w; ++x) SetIndex(*bm, d, x, (s[x >> 3] >> (7 - (x & 7))) & 1);
+          for (int x = 0; x < w; ++x) target.Set(d, x, (s[x >> 3] >> (7 - (x & 7))) & 1);
         }
         break;
       case 4:
       case 8:
-        std::memcpy(d, s, row_bytes);
+        if (format == PixelFormat::Xrgb32) {
+          if (h.bpp == 8) raster::ExpandPal8(s, 0, px, w, lut);
+          else raster::ExpandPal4(s, 0, px, w, lut);
+        } else {
+          std::memcpy(d, s, row_bytes);
+        }
         break;
-      case 24: {
-        auto* px = reinterpret_cast<std::uint32_t*>(d);
+      case 24:
         for (int x = 0; x < w; ++x)
           px[x] = (std::uint32_t(s[3 * x + 2]) << 16) | (std::uint32_t(s[3 * x + 1]) << 8) | s[3 * x];
         break;
-      }
       case 16:
-      case 32: {
-        auto* px = reinterpret_cast<std::uint32_t*>(d);
+      case 32:
         for (int x = 0; x < w; ++x) {
           std::uint32_t v;
           if (h.bpp == 16) v = std::uint32_t(s[2 * x] | (s[2 * x + 1] << 8));
@@ -316,7 +436,6 @@ std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
           px[x] = (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
         }
         break;
-      }
     }
   }
   // The unused bits at the end of a monochrome row stay clear.
@@ -327,40 +446,24 @@ std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   return bm;
 }
 
-std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path) {
-  // Non-blocking, so that a FIFO without a writer does not hang the open;
-  // anything but a regular file is refused after it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw EFOpenError(path);
+}  // namespace
+
+std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size, BmpPalette palette) {
+  if (!data) Invalid();
+  MemorySource src(data, size);
+  return Decode(src, palette);
+}
+
+std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path, BmpPalette palette) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw EFOpenError(path);
-  }
-  // A valid picture never needs more than its pixels and headers; the rest
-  // of a larger file is not read.
-  constexpr std::size_t kMaxRead = kMaxBmpPixelBytes + (std::size_t(1) << 20);
-  const std::size_t want = std::min<std::size_t>(std::size_t(st.st_size), kMaxRead);
-  std::vector<std::uint8_t> buf;
-  try {
-    buf.resize(want);
-  } catch (const std::bad_alloc&) {
-    ::close(fd);
-    throw EOutOfMemory();
-  }
-  std::size_t got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd, buf.data() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      throw EFOpenError(path);
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    got += std::size_t(n);
-  }
-  ::close(fd);
-  return ReadBmp(buf.data(), got);
+  const int fd = OpenRegularFile(path, st);
+  if (fd < 0) throw EFOpenError(path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  FileSource src(fd, std::uint64_t(st.st_size), path);
+  return Decode(src, palette);
 }
 
 std::vector<std::uint8_t> WriteBmp(const Bitmap& bm) {

@@ -20,12 +20,22 @@ inline constexpr int kMaxBmpSide = 32766;
 // At most this many bytes of 32-bit pixels, the form a picture is drawn in.
 inline constexpr std::size_t kMaxBmpPixelBytes = std::size_t(512) << 20;
 
+// What becomes of a 1, 4 or 8-bit picture (monochrome ones stay as they
+// are): kept paletted, or expanded through its colour table into the 32-bit
+// form it is drawn in, straight from the file's bytes, so that a picture
+// costs one copy of its pixels.
+enum class BmpPalette { kKeep, kExpand };
+
 // Reads the file bytes; raises EInvalidGraphic for anything that is not a
-// valid bitmap of the kinds above.
-std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size);
-// Opens a regular file and reads it; EFOpenError with the path when it
-// cannot be opened or is no regular file (a FIFO, device or folder).
-std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path);
+// valid bitmap of the kinds above. Every size is checked against the bytes
+// there before room is made for the pixels.
+std::unique_ptr<Bitmap> ReadBmp(const std::uint8_t* data, std::size_t size,
+                                BmpPalette palette = BmpPalette::kKeep);
+// Opens a regular file and reads it in pieces: besides the bitmap made, a
+// read holds only the headers and one piece of the file. EFOpenError with
+// the path when it cannot be opened or is no regular file (a FIFO, device
+// or folder).
+std::unique_ptr<Bitmap> ReadBmpFile(const std::string& path, BmpPalette palette = BmpPalette::kKeep);
 
 // A bottom-up file with a 40-byte header: monochrome and paletted bitmaps
 // keep their depth, 32-bit ones are written with 24 bits per pixel.

@@ -1,11 +1,14 @@
 #include "platform/win/hostdirs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace win {
 
@@ -45,10 +48,67 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
+int OpenRegularFile(const std::string& path, struct stat& st) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+long long ReadAt(int fd, void* buf, std::size_t len, std::uint64_t at) {
+  auto* p = static_cast<unsigned char*>(buf);
+  std::size_t got = 0;
+  while (got < len) {
+    const ssize_t n = pread(fd, p + got, len - got, off_t(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  return static_cast<long long>(got);
+}
+
+int OpenLockFile(const std::string& path, LockOwner owner) {
+  const mode_t mode = owner == LockOwner::kMe ? 0600 : 0666;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+  // A lock needs no write permission: a read-only lock file still serves.
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && owner == LockOwner::kMe) {
+    ok = st.st_uid == geteuid();
+    // One made before lock files were private is closed to others now.
+    if (ok && (st.st_mode & 077)) ok = fchmod(fd, 0600) == 0;
+  }
+  if (!ok) {
+    close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+bool LockWithin(int fd, int op, int limit_ms, LockWait wait) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (flock(fd, op | LOCK_NB) == 0) return true;
+    if (errno == EINTR) {
+      if (wait == LockWait::kSignal) return false;
+      continue;
+    }
+    if (errno != EWOULDBLOCK) return false;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= limit_ms) return false;
+    const timespec pause{0, 2 * 1000 * 1000};
+    if (nanosleep(&pause, nullptr) != 0 && wait == LockWait::kSignal) return false;
+  }
 }
 
 }  // namespace win

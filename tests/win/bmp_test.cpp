@@ -1,6 +1,7 @@
 // The bitmap-file reader: files of every kind made here, read back pixel
 // for pixel; a corpus of broken files and of things that are no files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "platform/win/bmp.h"
 #include "platform/win/exceptions.h"
 #include "platform/win/gdi.h"
+#include "platform/vcl/graphics.h"
+#include "support/alloc_count.h"
 #include "support/environment.h"
 
 namespace {
@@ -281,6 +284,20 @@ std::vector<ValidCase> ValidCases() {
     f.compression = 2;
     f.pixels = {0, 3, 0x12, 0x30, 2, 0x10, 0, 1};
     v.push_back({"rle4", f, PixelFormat::Pal4, {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x000000}, 4});
+    // Runs that reach into the row's padding are cut at the row's end.
+    Layout pad = Paletted(8, kPal4, 4);
+    pad.width = 4;
+    pad.compression = 1;
+    const std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+    pad.pixels = {5, 1, 0, 1};
+    v.push_back({"rle8_run_into_padding", pad, PixelFormat::Pal8, {K, K, K, K, R, R, R, R}, 4});
+    pad.pixels = {4, 1, 1, 2, 0, 1};
+    v.push_back({"rle8_second_run_in_padding", pad, PixelFormat::Pal8, {K, K, K, K, R, R, R, R}, 4});
+    pad.pixels = {0, 5, 1, 2, 3, 1, 2, 0, 0, 1};
+    v.push_back({"rle8_literal_into_padding", pad, PixelFormat::Pal8, {K, K, K, K, R, G, B, R}, 4});
+    f.width = 4;
+    f.pixels = {5, 0x12, 0, 1};
+    v.push_back({"rle4_run_into_padding", f, PixelFormat::Pal4, {R, G, R, G}, 4});
   }
   {
     Layout s = Paletted(8, kPal4, 4);
@@ -307,6 +324,16 @@ TEST_P(ValidFiles, ReadBackExactly) {
   if (c.palette_size >= 0) {
     EXPECT_EQ(b->PaletteSize(), c.palette_size);
   }
+  EXPECT_EQ(Shown(*b), c.shown);
+}
+
+// Expanded as they are drawn: the same picture, 32-bit unless monochrome.
+TEST_P(ValidFiles, ExpandedShowTheSame) {
+  const ValidCase& c = GetParam();
+  const Bytes file = Build(c.layout);
+  std::unique_ptr<Bitmap> b;
+  ASSERT_NO_THROW(b = win::ReadBmp(file.data(), file.size(), win::BmpPalette::kExpand));
+  EXPECT_EQ(b->Format(), c.format == PixelFormat::Mono1 ? PixelFormat::Mono1 : PixelFormat::Xrgb32);
   EXPECT_EQ(Shown(*b), c.shown);
 }
 
@@ -397,9 +424,6 @@ std::vector<BrokenCase> BrokenCases() {
     s.pixels = {};
     v.push_back({"masks_missing", Build(s)});
   }
-  v.push_back({"rle8_run_past_row", rle8({5, 1, 0, 1})});
-  v.push_back({"rle8_run_after_end_of_line", rle8({4, 1, 1, 1, 0, 1})});
-  v.push_back({"rle8_literal_past_row", rle8({0, 5, 1, 2, 3, 1, 2, 0, 0, 1})});
   v.push_back({"rle8_literal_cut", rle8({0, 4, 1, 2})});
   v.push_back({"rle8_delta_beyond", rle8({0, 2, 5, 0, 0, 1})});
   v.push_back({"rle8_delta_below", rle8({0, 2, 0, 3, 0, 1})});
@@ -407,7 +431,6 @@ std::vector<BrokenCase> BrokenCases() {
   v.push_back({"rle8_below_last_row", rle8({0, 0, 0, 0, 1, 1, 0, 1})});
   v.push_back({"rle8_ends_early", rle8({4, 1, 0, 0, 2, 1})});
   v.push_back({"rle8_no_data", rle8({})});
-  v.push_back({"rle4_run_past_row", rle4({5, 0x11, 0, 1})});
   v.push_back({"rle4_literal_cut", rle4({0, 4, 0x12})});
   return v;
 }
@@ -533,6 +556,172 @@ TEST_F(BmpFiles, ErrorsCarryTheirClassNames) {
   } catch (const win::Exception& e) {
     EXPECT_STREQ(e.ClassName(), "EFOpenError");
   }
+}
+
+// --- lying and unusual files: verdicts and the memory a read takes ---
+
+// What a read may take besides the picture it makes: headers, one piece of
+// the file and the allocator's rounding.
+constexpr std::size_t kSmall = std::size_t(1) << 20;
+
+std::size_t Size32(std::size_t w, std::size_t h) { return w * h * 4; }
+
+struct HostileCase {
+  const char* name;
+  // Writes the file at path.
+  std::function<void(const std::string& path)> make;
+  bool valid;
+  std::size_t picture;  // the 32-bit size of what is made (0: nothing)
+  std::uint32_t first_pixel = 0, last_pixel = 0;  // top left, bottom right
+};
+
+void WriteBytes(const std::string& path, const Bytes& b) {
+  testenv::WriteFile(path, std::string(b.begin(), b.end()));
+}
+
+// b, then a hole up to length: a sparse file that reads as zeros there.
+void WriteSparse(const std::string& path, const Bytes& b, off_t length) {
+  WriteBytes(path, b);
+  ASSERT_EQ(truncate(path.c_str(), length), 0);
+}
+
+Layout Huge(int bpp, int w, int h) {
+  Layout s;
+  s.bpp = std::uint16_t(bpp);
+  s.width = w;
+  s.height = h;
+  if (bpp <= 8) {
+    s.palette = {{0, 0, 128}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    s.clr_used = 4;
+  }
+  return s;
+}
+
+std::vector<HostileCase> HostileCases() {
+  constexpr int kW = win::kMaxBmpSide, kH = 4096;  // 512 MiB of 32-bit pixels
+  std::vector<HostileCase> v;
+  v.push_back({"header_only_huge_24_bits", [](const std::string& p) { WriteBytes(p, Build(Huge(24, kW, kH))); },
+               false, 0});
+  v.push_back({"header_and_table_only_huge_8_bits",
+               [](const std::string& p) { WriteBytes(p, Build(Huge(8, kW, kH))); }, false, 0});
+  v.push_back({"rle8_huge_without_data",
+               [](const std::string& p) {
+                 Layout s = Huge(8, kW, kH);
+                 s.compression = 1;
+                 WriteBytes(p, Build(s));
+               },
+               false, 0});
+  // Valid: the end of the bitmap at once leaves every pixel at colour 0.
+  v.push_back({"rle8_huge_ending_at_once",
+               [](const std::string& p) {
+                 Layout s = Huge(8, kW, kH);
+                 s.compression = 1;
+                 s.pixels = {0, 1};
+                 WriteBytes(p, Build(s));
+               },
+               true, Size32(kW, kH), 0x000080, 0x000080});
+  // As a common writer encodes 37 pixels a row: each row a run of 40, the
+  // padding included, then the end of the line.
+  v.push_back({"rle8_runs_over_the_padding",
+               [](const std::string& p) {
+                 Layout s = Huge(8, 37, 21);
+                 s.compression = 1;
+                 for (int y = 0; y < 21; ++y) s.pixels.insert(s.pixels.end(), {40, std::uint8_t(y % 3), 0, 0});
+                 s.pixels.insert(s.pixels.end(), {0, 1});
+                 WriteBytes(p, Build(s));
+               },
+               // The top row is stored last (20 % 3: green), the bottom one first.
+               true, Size32(37, 21), 0x00FF00, 0x000080});
+  v.push_back({"sparse_24_bits_of_zeros",
+               [](const std::string& p) {
+                 const Bytes head = Build(Huge(24, 8192, 4096));
+                 WriteSparse(p, head, off_t(head.size()) + off_t(8192) * 3 * 4096);
+               },
+               true, Size32(8192, 4096), 0, 0});
+  v.push_back({"sparse_24_bits_short_of_its_pixels",
+               [](const std::string& p) {
+                 const Bytes head = Build(Huge(24, 8192, 4096));
+                 WriteSparse(p, head, off_t(head.size()) + off_t(8192) * 3 * 4095);
+               },
+               false, 0});
+  v.push_back({"small_picture_in_a_sparse_8_gib_file",
+               [](const std::string& p) { WriteSparse(p, Build(Rgb24()), off_t(8) << 30); }, true, Size32(3, 2),
+               0x00FF0000, 0x0000FF00});
+  v.push_back({"rle8_small_picture_then_64_mib_of_ends_of_line",
+               [](const std::string& p) {
+                 Layout s = Huge(8, 16, 16);
+                 s.compression = 1;
+                 WriteSparse(p, Build(s), off_t(64) << 20);
+               },
+               true, Size32(16, 16), 0x000080, 0x000080});
+  return v;
+}
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileFiles : public ::testing::TestWithParam<HostileCase> {
+ protected:
+  testenv::TempDir m_dir;
+};
+
+// Read as the picture saver reads (expanded); the bytes held at the peak
+// are measured by the allocation counter of this process.
+TEST_P(HostileFiles, AreJudgedWithinTheirPicturesMemory) {
+  const HostileCase& c = GetParam();
+  const std::string path = (m_dir.Path() / "f.bmp").string();
+  c.make(path);
+  const std::size_t before = alloc::LiveBytes();
+  alloc::ResetPeak();
+  std::string verdict = "valid";
+  std::uint32_t first = 0, last = 0;
+  {
+    std::unique_ptr<Bitmap> b;
+    try {
+      b = win::ReadBmpFile(path, win::BmpPalette::kExpand);
+    } catch (const win::Exception& e) {
+      verdict = e.Message();
+    }
+    if (b) {
+      ASSERT_EQ(b->Format(), PixelFormat::Xrgb32);
+      first = reinterpret_cast<const std::uint32_t*>(b->Scanline(0))[0];
+      last = reinterpret_cast<const std::uint32_t*>(b->Scanline(b->Height() - 1))[b->Width() - 1];
+    }
+  }
+  const std::size_t peak = alloc::PeakBytes() - before;
+  std::printf("%-48s %-26s peak %10zu bytes, 32-bit picture %10zu bytes\n", c.name, verdict.c_str(), peak,
+              c.picture);
+  EXPECT_EQ(verdict, c.valid ? "valid" : kInvalid);
+  EXPECT_LE(peak, c.picture + kSmall);
+  if (c.valid) {
+    EXPECT_EQ(first, c.first_pixel);
+    EXPECT_EQ(last, c.last_pixel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmp, HostileFiles, ::testing::ValuesIn(HostileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Kept paletted, the huge picture costs its paletted size; loaded into a
+// picture as the programs load one, it costs its 32-bit size, once.
+TEST(BmpMemory, APicturesPixelsAreHeldOnce) {
+  testenv::TempDir dir;
+  const std::string path = (dir.Path() / "big.bmp").string();
+  Layout s = Huge(8, win::kMaxBmpSide, 1024);
+  s.compression = 1;
+  s.pixels = {0, 1};
+  WriteBytes(path, Build(s));
+  const std::size_t stride = (win::kMaxBmpSide + 3) / 4 * 4;
+  const std::size_t before = alloc::LiveBytes();
+  alloc::ResetPeak();
+  EXPECT_EQ(win::ReadBmpFile(path)->Format(), PixelFormat::Pal8);
+  EXPECT_LE(alloc::PeakBytes() - before, stride * 1024 + kSmall);
+  alloc::ResetPeak();
+  {
+    vcl::TPicture picture;
+    picture.LoadFromFile(path);
+    EXPECT_EQ(picture.Width(), win::kMaxBmpSide);
+  }
+  EXPECT_LE(alloc::PeakBytes() - before, Size32(win::kMaxBmpSide, 1024) + kSmall);
 }
 
 }  // namespace
