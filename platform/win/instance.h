@@ -1,9 +1,11 @@
 #pragma once
 // The earlier-instance lock. Every instance of a program, in either mode,
-// holds a shared flock on the program's lock file in $XDG_RUNTIME_DIR (else
-// the Windows directory) for as long as it lives; a newcomer first checks,
-// under a short gate lock, whether anybody holds it. A crashed instance
-// releases it with its descriptors.
+// holds a shared flock on the program's lock file beside the settings file
+// (the Windows directory) for as long as it lives, so that every instance
+// of the user finds it whatever its environment; a newcomer first checks,
+// under a short gate lock, whether anybody holds it. No lock is waited for
+// without bound, and a lock file that is not this user's own regular file
+// is never used. A crashed instance releases it with its descriptors.
 #include <string>
 
 namespace win {
@@ -11,7 +13,7 @@ namespace win {
 class InstanceLock {
  public:
   // Takes the lock for program (a bare name such as "TORVEKA"). When no
-  // lock file can be made the program runs as if it were alone.
+  // lock file can be made or used the program runs as if it were alone.
   explicit InstanceLock(const std::string& program);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
