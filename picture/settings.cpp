@@ -8,17 +8,23 @@ namespace torveka {
 
 namespace {
 constexpr std::size_t kMaxFolderText = 255;
-// No stored text can hold a line break, so this default tells a missing
-// key from an empty value.
-const std::string kMissing = "\n";
+
+[[noreturn]] void NoSuchFolder() {
+  throw win::EInOutError(win::DosErrorMessage(win::DosError::kInvalidFilename));
+}
 }  // namespace
 
 std::string PictureFolder(const vcl::TIniFile& ini) {
   std::string default_folder = ini.ReadString("Osprelle", "Directory", "c:\\") + "bitmaps";
-  std::string folder = ini.ReadString(frame::kSection, kDirectoryKey, kMissing);
-  if (folder == kMissing) folder = default_folder;
-  if (folder.size() > kMaxFolderText)
-    throw win::EInOutError(win::DosErrorMessage(win::DosError::kInvalidFilename));
+  std::string folder;
+  switch (ini.ReadStored(frame::kSection, kDirectoryKey, folder)) {
+    case win::Stored::kValue: break;
+    case win::Stored::kMissing: folder = default_folder; break;
+    // A cut text would name another folder, and the default would take the
+    // stored one's place: the stored folder is one that does not exist.
+    case win::Stored::kTooLong: NoSuchFolder();
+  }
+  if (folder.size() > kMaxFolderText) NoSuchFolder();
   return folder;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/vcl/inifiles.h"
 
-#include <optional>
-
 #include "platform/win/exceptions.h"
 #include "platform/win/profile.h"
 
@@ -51,11 +49,15 @@ bool StrToIntStrict(const std::string& text, std::int32_t& out) {
   return true;
 }
 
+win::Stored TIniFile::ReadStored(const std::string& section, const std::string& key,
+                                 std::string& value) const {
+  return win::GetPrivateProfileValue(Cut(section, kMaxName), Cut(key, kMaxName), m_file_name, value);
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-  std::optional<std::string> value =
-      win::GetPrivateProfileString(Cut(section, kMaxName), Cut(key, kMaxName), m_file_name);
-  return value ? *value : Cut(def, kMaxText);
+  std::string value;
+  return ReadStored(section, key, value) == win::Stored::kValue ? value : Cut(def, kMaxText);
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win/profile.h"
+
 namespace vcl {
 
 class TIniFile {
@@ -13,6 +15,9 @@ class TIniFile {
   // At most 255 characters; the default when missing or unreadable.
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
+  // The stored text itself, telling a missing key from a text over 255
+  // characters (which ReadString reads as the default).
+  win::Stored ReadStored(const std::string& section, const std::string& key, std::string& value) const;
   // "0x"/"0X" become "$"; strict conversion, else the default.
   std::int32_t ReadInteger(const std::string& section, const std::string& key,
                            std::int32_t def) const;

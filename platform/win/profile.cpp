@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
+#include "platform/win/ascii.h"
 #include "platform/win/hostdirs.h"
 #include "platform/win/initext.h"
 
@@ -74,30 +76,19 @@ enum class Load { kOk, kMissing, kFailed };
 // The whole file, when it is a regular file of at most 1 MiB. A FIFO or a
 // device is never waited on.
 Load ReadWhole(const std::string& path, std::string& text, struct stat* info = nullptr) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? Load::kMissing : Load::kFailed;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > kMaxFileSize) {
+  int fd = OpenRegularFile(path, st);
+  if (fd < 0) return errno == ENOENT ? Load::kMissing : Load::kFailed;
+  if (std::size_t(st.st_size) > kMaxFileSize) {
     close(fd);
     return Load::kFailed;
   }
-  text.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return Load::kFailed;
-    }
-    if (n == 0) break;
-    text.append(buf, std::size_t(n));
-    if (text.size() > kMaxFileSize) {  // grew while being read
-      close(fd);
-      return Load::kFailed;
-    }
-  }
+  // One byte more than the limit tells a file that grew while being read.
+  text.assign(kMaxFileSize + 1, '\0');
+  const long long n = ReadAt(fd, text.data(), text.size(), 0);
   close(fd);
+  if (n < 0 || std::size_t(n) > kMaxFileSize) return Load::kFailed;
+  text.resize(std::size_t(n));
   if (info) *info = st;
   return Load::kOk;
 }
@@ -117,19 +108,20 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Holds an exclusive flock on the lock file beside the settings file.
+// A writer holds the lock for one rewrite of a small file; one held far
+// longer is stuck, and the write fails rather than hang its program.
+constexpr int kLockLimitMs = 10000;
+
+// Holds an exclusive flock on the lock file beside the settings file. The
+// file is shared by every user who may write the settings file, so anyone
+// may own it; a link in its place is never followed.
 class WriteLock {
  public:
   explicit WriteLock(const std::string& path) {
-    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (m_fd < 0) m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (m_fd < 0) return;
-    while (flock(m_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(m_fd);
-        m_fd = -1;
-        return;
-      }
+    m_fd = OpenLockFile(path, LockOwner::kAnyone);
+    if (m_fd >= 0 && !LockWithin(m_fd, LOCK_EX, kLockLimitMs, LockWait::kUntilLimit)) {
+      close(m_fd);
+      m_fd = -1;
     }
   }
   ~WriteLock() {
@@ -143,10 +135,13 @@ class WriteLock {
   int m_fd = -1;
 };
 
+// Temporary files are named after the file they replace.
+std::string TempPrefix(const std::string& target) { return "." + BaseName(target) + "."; }
+
 // Replaces target by text: a temporary file beside it, synced and renamed
 // over it, with the old file's mode and owner.
 bool Replace(const std::string& target, const std::string& text, const struct stat* old) {
-  std::string tmp = DirName(target) + "/." + BaseName(target) + ".XXXXXX";
+  std::string tmp = DirName(target) + "/" + TempPrefix(target) + "XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   mode_t mode;
@@ -192,6 +187,44 @@ bool Replace(const std::string& target, const std::string& text, const struct st
   return true;
 }
 
+// Temporary files of this writer's own naming that a writer killed
+// mid-write left behind; any still being written is younger than this.
+constexpr time_t kStaleSeconds = 60;
+
+bool IsTempSuffix(const std::string& s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+void RemoveStaleTemps(const std::string& target) {
+  const std::string folder = DirName(target), prefix = TempPrefix(target);
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  const time_t now = time(nullptr);
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0 || !IsTempSuffix(name.substr(prefix.size()))) continue;
+    struct stat st;
+    const std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        now - st.st_mtime > kStaleSeconds)
+      unlink(path.c_str());
+  }
+  closedir(d);
+}
+
+// The file a write replaces: the name located and its links followed.
+bool WriteTarget(const std::string& file_name, std::string& target) {
+  target = Locate(file_name);
+  return FollowLinks(target);
+}
+
+std::string LockPathFor(const std::string& target) {
+  return DirName(target) + "/." + LowerAscii(BaseName(target)) + ".lock";
+}
+
 bool ValidName(const std::string& file_name) {
   return !file_name.empty() && file_name.find('\0') == std::string::npos &&
          file_name.back() != '/';
@@ -204,15 +237,25 @@ std::string WindowsDirectory() {
   return XdgFolder("XDG_CONFIG_HOME", "/.config") + "/pelmora";
 }
 
+Stored GetPrivateProfileValue(const std::string& section, const std::string& key,
+                              const std::string& file_name, std::string& value) {
+  value.clear();
+  if (!ValidName(file_name) || !ini::ValidValue(section) || !ini::ValidValue(key))
+    return Stored::kMissing;
+  std::string text;
+  if (ReadWhole(Locate(file_name), text) != Load::kOk) return Stored::kMissing;
+  std::optional<std::string> found = ini::FindValue(text, section, key);
+  if (!found) return Stored::kMissing;
+  if (found->size() > kMaxValue) return Stored::kTooLong;
+  value = std::move(*found);
+  return Stored::kValue;
+}
+
 std::optional<std::string> GetPrivateProfileString(const std::string& section,
                                                    const std::string& key,
                                                    const std::string& file_name) {
-  if (!ValidName(file_name) || !ini::ValidValue(section) || !ini::ValidValue(key))
-    return std::nullopt;
-  std::string text;
-  if (ReadWhole(Locate(file_name), text) != Load::kOk) return std::nullopt;
-  std::optional<std::string> value = ini::FindValue(text, section, key);
-  if (value && value->size() > kMaxValue) return std::nullopt;
+  std::string value;
+  if (GetPrivateProfileValue(section, key, file_name, value) != Stored::kValue) return std::nullopt;
   return value;
 }
 
@@ -221,15 +264,21 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   if (!ValidName(file_name) || !ini::ValidSection(section) || !ini::ValidKey(key) ||
       !ini::ValidValue(value) || value.size() > kMaxValue)
     return false;
-  std::string folder = FolderOf(file_name);
-  if (!MakeFolders(folder)) return false;
-  // Every writer of this name, whatever its case, meets at one lock, and
-  // reads, changes and replaces the file while it holds it.
-  WriteLock lock(folder + "/." + LowerAscii(BaseName(file_name)) + ".lock");
-  if (!lock.Held()) return false;
-
-  std::string target = Locate(file_name);
-  if (!FollowLinks(target)) return false;
+  if (!MakeFolders(FolderOf(file_name))) return false;
+  // Every writer of the file finally replaced, whatever the name or link it
+  // came by, meets at one lock beside it, and reads, changes and replaces
+  // the file while it holds it. A link changed meanwhile moves the lock.
+  std::string target;
+  std::optional<WriteLock> lock;
+  for (int tries = 0;; ++tries) {
+    if (!WriteTarget(file_name, target) || tries == 8) return false;
+    lock.emplace(LockPathFor(target));
+    if (!lock->Held()) return false;
+    std::string again;
+    if (WriteTarget(file_name, again) && again == target) break;
+    lock.reset();
+  }
+  RemoveStaleTemps(target);
   std::string text;
   struct stat st;
   Load load = ReadWhole(target, text, &st);

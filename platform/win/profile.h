@@ -9,6 +9,14 @@ namespace win {
 // The Windows directory: $PELMORA_WINDIR, else ${XDG_CONFIG_HOME:-~/.config}/pelmora.
 std::string WindowsDirectory();
 
+// What a read found: a value, nothing, or a value longer than 255
+// characters, which no caller may use cut.
+enum class Stored { kValue, kMissing, kTooLong };
+// The value of key in section, as GetPrivateProfileString below, telling a
+// missing value from one too long; value is empty unless kValue.
+Stored GetPrivateProfileValue(const std::string& section, const std::string& key,
+                              const std::string& file_name, std::string& value);
+
 // The value of key in section, or nullopt when the file, section or key is
 // missing, the file is unreadable or over 1 MiB, or the value is longer
 // than 255 characters. Section and key names match without regard to case.

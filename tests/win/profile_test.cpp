@@ -2,14 +2,17 @@
 // directory.
 #include "platform/win/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +30,7 @@ constexpr const char* kSaver = "Screen Saver";
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_env.Set("PELMORA_WINDIR", m_dir.path());
+    m_env.Set("PELMORA_WINDIR", m_dir.Path().string());
     win::SetProfileFaultForTesting(nullptr);
   }
   void TearDown() override { win::SetProfileFaultForTesting(nullptr); }
@@ -37,7 +40,7 @@ class ProfileTest : public ::testing::Test {
   // Names in the folder other than the settings file and its lock.
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(m_dir.path())) {
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.Path().string())) {
       std::string n = e.path().filename().string();
       if (n != kIni && n != ".pelmora.ini.lock") names.push_back(n);
     }
@@ -274,9 +277,9 @@ TEST_F(ProfileTest, AReadOnlyFolderRefusesTheWrite) {
   SetIni(before);
   // The lock file is made first, as a writer would have left it.
   ASSERT_TRUE(win::WritePrivateProfileString(kSaver, "K", "5", kIni));
-  ASSERT_EQ(chmod(m_dir.path().c_str(), 0555), 0);
+  ASSERT_EQ(chmod(m_dir.Path().string().c_str(), 0555), 0);
   EXPECT_FALSE(win::WritePrivateProfileString(kSaver, "K", "6", kIni));
-  chmod(m_dir.path().c_str(), 0755);
+  chmod(m_dir.Path().string().c_str(), 0755);
   EXPECT_EQ(Ini(), before);
 }
 
@@ -324,9 +327,13 @@ TEST_F(ProfileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(target), "[Screen Saver]\nK=6\n");
   EXPECT_EQ(win::GetPrivateProfileString(kSaver, "K", kIni), "6");
-  int in_elsewhere = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir / "elsewhere")) ++in_elsewhere;
-  EXPECT_EQ(in_elsewhere, 1);  // no temporary file left beside the target
+  // The writers' lock sits beside the file replaced; no temporary file is
+  // left there.
+  std::vector<std::string> in_elsewhere;
+  for (const auto& e : std::filesystem::directory_iterator(m_dir / "elsewhere"))
+    in_elsewhere.push_back(e.path().filename().string());
+  std::sort(in_elsewhere.begin(), in_elsewhere.end());
+  EXPECT_EQ(in_elsewhere, (std::vector<std::string>{".real.ini.lock", "real.ini"}));
 }
 
 TEST_F(ProfileTest, ADanglingLinkGetsItsTargetMade) {
@@ -429,6 +436,81 @@ TEST_F(ProfileTest, TwoProcessesWritingAtOnceLoseNothing) {
   std::string text = Ini();
   EXPECT_TRUE(text == head + a + b || text == head + b + a) << text;
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// Two settings folders whose files link to one: writers through either
+// meet at the lock beside the file they replace, and no write that reported
+// success is lost.
+TEST_F(ProfileTest, WritersThroughTwoLinksToOneFileLoseNothing) {
+  for (const char* d : {"shared", "one", "two"}) ASSERT_EQ(mkdir((m_dir / d).c_str(), 0755), 0);
+  WriteFile(m_dir / "shared/real.ini", "[Osprelle]\nDirectory=c:\\osp\\\n");
+  ASSERT_EQ(symlink("../shared/real.ini", (m_dir / "one/PELMORA.Ini").c_str()), 0);
+  ASSERT_EQ(symlink((m_dir / "shared/real.ini").c_str(), (m_dir / "two/PELMORA.Ini").c_str()), 0);
+  constexpr int kWriters = 6, kRounds = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("PELMORA_WINDIR", (m_dir / (w % 2 ? "one" : "two")).c_str(), 1);
+      const std::string key = "Key" + std::to_string(w);
+      for (int i = 1; i <= kRounds; ++i)
+        if (!win::WritePrivateProfileString(kSaver, key, std::to_string(i), kIni)) _exit(10);
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int st = -1;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  }
+  for (const char* d : {"one", "two"}) {
+    m_env.Set("PELMORA_WINDIR", m_dir / d);
+    for (int w = 0; w < kWriters; ++w)
+      EXPECT_EQ(win::GetPrivateProfileString(kSaver, "Key" + std::to_string(w), kIni), std::to_string(kRounds))
+          << d << " key " << w;
+    EXPECT_EQ(win::GetPrivateProfileString("Osprelle", "Directory", kIni), "c:\\osp\\");
+  }
+  struct stat st;
+  for (const char* d : {"one", "two"}) {
+    ASSERT_EQ(lstat((m_dir / d + "/PELMORA.Ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << d;
+  }
+}
+
+// A writer killed mid-write leaves its temporary file; the next write
+// removes those of its own naming older than a minute, and nothing else.
+TEST_F(ProfileTest, StaleTemporaryFilesGoAtTheNextWrite) {
+  SetIni("[Screen Saver]\nK=5\n");
+  auto make = [&](const std::string& name, int age_seconds) {
+    WriteFile(m_dir / name, "[half");
+    const timespec times[2] = {{time(nullptr) - age_seconds, 0}, {time(nullptr) - age_seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (m_dir / name).c_str(), times, 0), 0);
+  };
+  make(".PELMORA.Ini.aB3dE9", 120);   // stale
+  make(".PELMORA.Ini.Zz0000", 3600);  // stale
+  make(".PELMORA.Ini.fresh1", 5);     // another writer's, still young
+  make(".PELMORA.Ini.backup.old", 3600);
+  make(".other.ini.aB3dE9", 3600);
+  make("PELMORA.Ini.aB3dE9", 3600);
+  ASSERT_TRUE(win::WritePrivateProfileString(kSaver, "K", "6", kIni));
+  std::vector<std::string> left = Leftovers();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".PELMORA.Ini.backup.old", ".PELMORA.Ini.fresh1", ".other.ini.aB3dE9",
+                                            "PELMORA.Ini.aB3dE9"}));
+  EXPECT_EQ(Ini(), "[Screen Saver]\nK=6\n");
+}
+
+// The writers' lock is never a link: one in its place is not followed and
+// the write fails, the file it points to untouched.
+TEST_F(ProfileTest, ALinkInTheLocksPlaceIsNotFollowed) {
+  SetIni("[Screen Saver]\nK=5\n");
+  WriteFile(m_dir / "victim", "keep");
+  ASSERT_EQ(symlink((m_dir / "victim").c_str(), (m_dir / ".pelmora.ini.lock").c_str()), 0);
+  EXPECT_FALSE(win::WritePrivateProfileString(kSaver, "K", "6", kIni));
+  EXPECT_EQ(Ini(), "[Screen Saver]\nK=5\n");
+  EXPECT_EQ(ReadFile(m_dir / "victim"), "keep");
 }
 
 }  // namespace
