@@ -46,7 +46,7 @@ PELMORA_KERNEL void FillRow(std::uint32_t* __restrict d, std::uint32_t v, int n)
 // Whole blocks first, their differences or-ed together so that the loop
 // vectorises; the block holding the difference is then searched.
 namespace {
-constexpr int kDiffBlock = 16;
+constexpr int kDiffBlock = 32;
 }
 
 PELMORA_KERNEL int FirstDiff(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int n) {

@@ -523,7 +523,7 @@ TEST_F(DesktopDC, ReleasesOnlyWhatItGaveOut) {
 // The row comparison finds the first and last difference wherever it is,
 // also inside and across the blocks it scans by.
 TEST(RasterDamage, RowDifferencesAtEveryPlace) {
-  for (int n = 0; n <= 40; ++n) {
+  for (int n = 0; n <= 70; ++n) {
     std::vector<std::uint32_t> a(std::size_t(n), 7), b(std::size_t(n), 7);
     EXPECT_EQ(win::raster::FirstDiff(a.data(), b.data(), n), n);
     EXPECT_EQ(win::raster::LastDiff(a.data(), b.data(), n), -1);
