@@ -134,15 +134,46 @@ void ApplyRow(Op op, std::uint32_t* d, const std::uint32_t* s, int n) {
   }
 }
 
-// Writes row d from its new values: only the span from the first to the
-// last pixel that differs. Returns that span, empty when nothing changed.
-Span WriteChanged(std::uint32_t* d, const std::uint32_t* fresh, int n) {
-  const int first = raster::FirstDiff(d, fresh, n);
-  if (first == n) return Span{0, 0};
-  const int last = first + raster::LastDiff(d + first, fresh + first, n - first);
-  raster::CopyRow(d + first, fresh + first, last - first + 1);
-  return Span{first, last + 1};
-}
+// The rows of one transfer onto a presented bitmap, written from their new
+// values: the columns of the changes found so far are copied whole, and
+// only the margins beside them are searched for further changes. Rows
+// before the first change are only compared, never written.
+struct ChangedRows {
+  int left = 0, right = 0;  // columns of the changes so far; none while left >= right
+  int top = -1, bottom = -1;
+
+  void Write(int y, std::uint32_t* d, const std::uint32_t* fresh, int n) {
+    if (left >= right) {
+      const int first = raster::FirstDiff(d, fresh, n);
+      if (first == n) return;
+      const int last = first + raster::LastDiff(d + first, fresh + first, n - first);
+      raster::CopyRow(d + first, fresh + first, last - first + 1);
+      left = first;
+      right = last + 1;
+      top = y;
+      bottom = y + 1;
+      return;
+    }
+    bool changed = raster::CopyRowChanged(d + left, fresh + left, right - left);
+    const int first = raster::FirstDiff(d, fresh, left);
+    if (first < left) {
+      raster::CopyRow(d + first, fresh + first, left - first);
+      left = first;
+      changed = true;
+    }
+    const int last = raster::LastDiff(d + right, fresh + right, n - right);
+    if (last >= 0) {
+      raster::CopyRow(d + right, fresh + right, last + 1);
+      right += last + 1;
+      changed = true;
+    }
+    if (changed) bottom = y + 1;
+  }
+  IntRect Bounds(int x0) const {
+    if (left >= right) return IntRect{};
+    return IntRect{x0 + left, top, x0 + right, bottom};
+  }
+};
 
 // A colour destination: a 32-bit bitmap, or the device's pixels staged in
 // a buffer of out's size. With changed given, only pixels whose value
@@ -151,8 +182,8 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
               std::uint32_t text, std::uint32_t bk, IntRect* changed = nullptr) {
   const int w = p.out.Width();
   std::uint32_t* fresh = nullptr;
+  ChangedRows rows;
   if (changed) {
-    *changed = IntRect{};
     if (op != Op::Copy || !src) fresh = Room(Buffers().fresh, std::size_t(w));
     if (!src) raster::FillRow(fresh, 0, w);
   }
@@ -169,9 +200,7 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
     } else if (op == Op::Black) {
       now = fresh;
     }
-    const Span c = WriteChanged(d, now, w);
-    if (c.lo < c.hi)
-      *changed = Bounds(*changed, IntRect{p.out.left + int(c.lo), cy, p.out.left + int(c.hi), cy + 1});
+    rows.Write(cy, d, now, w);
   };
   // Whole rows of equal width on both sides: one block, at memcpy's pace.
   if (!changed && op == Op::Copy && src && p.identity && !src->mono && src->stride == w &&
@@ -207,6 +236,7 @@ void ToColour(Op op, const Plan& p, const Source* src, std::uint32_t* dst, std::
     }
     write(cy, d, s);
   }
+  if (changed) *changed = rows.Bounds(p.out.left);
 }
 
 // A monochrome destination: a colour source gives 1 where it equals the

@@ -22,6 +22,8 @@ void FillRow(std::uint32_t* d, std::uint32_t v, int n);
 // The first index where a and b differ (n if none), the last (-1 if none).
 int FirstDiff(const std::uint32_t* a, const std::uint32_t* b, int n);
 int LastDiff(const std::uint32_t* a, const std::uint32_t* b, int n);
+// Copies s over d; true when that changed a pixel.
+bool CopyRowChanged(std::uint32_t* d, const std::uint32_t* s, int n);
 
 // Expands n pixels starting at pixel x0 of a paletted or monochrome row.
 void ExpandPal8(const std::uint8_t* row, int x0, std::uint32_t* d, int n, const std::uint32_t* lut);

@@ -73,6 +73,16 @@ PELMORA_KERNEL int LastDiff(const std::uint32_t* __restrict a, const std::uint32
   return -1;
 }
 
+PELMORA_KERNEL PELMORA_LOOP_STAYS_A_LOOP
+bool CopyRowChanged(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n) {
+  std::uint32_t acc = 0;
+  for (int i = 0; i < n; ++i) {
+    acc |= d[i] ^ s[i];
+    d[i] = s[i];
+  }
+  return acc != 0;
+}
+
 PELMORA_KERNEL void ExpandPal8(const std::uint8_t* __restrict row, int x0, std::uint32_t* __restrict d, int n,
                 const std::uint32_t* __restrict lut) {
   row += x0;

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Mode{"centred", 320, 200, "Corvalen-Move=0\n", {}, 30},
         Mode{"moving", 120, 80, "Corvalen-Chg Delay=0\n", {{"p.bmp", PatternBmp(30, 20)}}, 300},
-        Mode{"moving_builtin", 640, 480, "Corvalen-Chg Delay=0\n", {}, 60},
+        // Past the bottom rebound (tick 381).
+        Mode{"moving_builtin", 640, 480, "Corvalen-Chg Delay=0\n", {}, 400},
         Mode{"trails", 120, 80, "Corvalen-Trails=1\nCorvalen-Chg Delay=0\n", {{"p.bmp", PatternBmp(30, 20)}},
              300},
         Mode{"larger_than_screen", 60, 40, "Corvalen-Chg Delay=0\n", {{"p.bmp", PatternBmp(70, 50)}}, 20},
