@@ -49,6 +49,9 @@ class WindowPeer {
   virtual void Move(int left, int top) = 0;
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
+  // A surface of w x h 32-bit pixels in memory that the display reads
+  // itself, or null: the form then keeps its own.
+  virtual std::unique_ptr<win::Bitmap> MakeSurface(int /*w*/, int /*h*/) { return nullptr; }
   // The form's controls changed (a dialog's widgets follow their models).
   virtual void Sync() {}
 };

@@ -115,7 +115,8 @@ void TForm::EnsureSurface() {
   int w = ClientWidth() > 0 ? ClientWidth() : 1;
   int h = ClientHeight() > 0 ? ClientHeight() : 1;
   if (m_surface && m_surface->Width() == w && m_surface->Height() == h) return;
-  m_surface = std::make_unique<win::Bitmap>(w, h, win::PixelFormat::Xrgb32);
+  std::unique_ptr<win::Bitmap> made = m_peer ? m_peer->MakeSurface(w, h) : nullptr;
+  m_surface = made ? std::move(made) : std::make_unique<win::Bitmap>(w, h, win::PixelFormat::Xrgb32);
   // The window's background colour fills every uncovered part.
   std::uint32_t bg = 0;
   win::COLORREF c = ColorToRGB(Color());

@@ -54,6 +54,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format)
   } catch (const std::length_error&) {
     throw EOutOfMemory();
   }
+  m_bits = m_pixels.data();
   switch (format) {
     case PixelFormat::Mono1:
       m_palette[1] = RGBQuad{255, 255, 255, 0};
@@ -70,6 +71,14 @@ Bitmap::Bitmap(int width, int height, PixelFormat format)
       break;
   }
 }
+
+Bitmap::Bitmap(int width, int height, std::uint8_t* bits, std::shared_ptr<void> holder)
+    : m_width(std::max(0, width)),
+      m_height(std::max(0, height)),
+      m_format(PixelFormat::Xrgb32),
+      m_stride(m_width * 4),
+      m_holder(std::move(holder)),
+      m_bits(bits) {}
 
 // 32-bit bitmaps are their own expansion; monochrome ones have none, since
 // they take their colours from the device context at each transfer.

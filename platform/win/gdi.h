@@ -35,13 +35,17 @@ struct RGBQuad {
 class Bitmap {
  public:
   Bitmap(int width, int height, PixelFormat format);
+  // A 32-bit bitmap over zeroed memory that something else provides (a
+  // segment a display reads): bits holds width * 4 * height bytes and
+  // holder keeps them alive for the bitmap's life.
+  Bitmap(int width, int height, std::uint8_t* bits, std::shared_ptr<void> holder);
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   PixelFormat Format() const { return m_format; }
   int Stride() const { return m_stride; }  // bytes per row
-  std::uint8_t* Scanline(int y) { return m_pixels.data() + std::size_t(y) * m_stride; }
-  const std::uint8_t* Scanline(int y) const { return m_pixels.data() + std::size_t(y) * m_stride; }
-  std::uint8_t* Bits() { return m_pixels.data(); }
+  std::uint8_t* Scanline(int y) { return m_bits + std::size_t(y) * m_stride; }
+  const std::uint8_t* Scanline(int y) const { return m_bits + std::size_t(y) * m_stride; }
+  std::uint8_t* Bits() { return m_bits; }
   std::array<RGBQuad, 256>& Palette() { return m_palette; }
   const std::array<RGBQuad, 256>& Palette() const { return m_palette; }
   int PaletteSize() const { return m_palette_size; }
@@ -87,6 +91,8 @@ class Bitmap {
   PixelFormat m_format;
   int m_stride;
   std::vector<std::uint8_t> m_pixels;
+  std::shared_ptr<void> m_holder;
+  std::uint8_t* m_bits = nullptr;
   std::array<RGBQuad, 256> m_palette{};
   int m_palette_size = 0;
   mutable std::unique_ptr<Bitmap> m_expanded;

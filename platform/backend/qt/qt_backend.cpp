@@ -1,5 +1,6 @@
 #include "platform/backend/qt/qt_backend.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QStyleFactory>
 #include <QTimerEvent>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +83,13 @@ QtBackend::QtBackend(int& argc, char** argv) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(new ClassicStyle(fusion));
   m_timer_limit = TimerLimitFromEnvironment();
+  // A display that goes away under a write ends the program through the
+  // connection's error, as any lost display does, not by the signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  // What was presented outside a tick (activation, exposes) goes out before
+  // the loop sleeps.
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &QtBackend::FlushPeers);
 
   m_signal_fd = InstallCloseSignals();
   if (m_signal_fd >= 0) {
@@ -148,7 +157,13 @@ void QtBackend::timerEvent(QTimerEvent* e) {
   if (m_box_depth > 0) return;
   // Held while it runs: the tick may stop its own timer.
   std::shared_ptr<Timer> timer = it->second;
+  for (QtPeer* p : m_peers) p->BeginTick();
   Safely(timer->tick);
+  FlushPeers();
+}
+
+void QtBackend::FlushPeers() {
+  for (QtPeer* p : m_peers) p->Flush();
 }
 
 void QtBackend::MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) {

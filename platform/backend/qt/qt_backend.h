@@ -29,6 +29,11 @@ class QtPeer : public WindowPeer {
   // A box is about to open: let go of grabs and pressed widgets.
   virtual void BoxOpening() {}
   virtual void BoxClosed() {}
+  // Around each timer tick: before it, the window may wait until the
+  // server has read what it last presented; after it, what the tick
+  // presented goes to the server in one write.
+  virtual void BeginTick() {}
+  virtual void Flush() {}
 };
 
 class QtBackend : public QObject, public Backend {
@@ -71,6 +76,7 @@ class QtBackend : public QObject, public Backend {
 
  private slots:
   void OnSignal();
+  void FlushPeers();
 
  private:
   struct Timer {

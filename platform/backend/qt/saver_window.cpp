@@ -32,6 +32,9 @@ SaverView::SaverView(SaverWindow& owner, bool primary)
 }
 
 void SaverView::paintEvent(QPaintEvent* e) { m_owner.Paint(*this, e); }
+QPaintEngine* SaverView::paintEngine() const {
+  return m_primary && m_owner.PutsDirectly() ? nullptr : QWidget::paintEngine();
+}
 void SaverView::keyPressEvent(QKeyEvent* e) { m_owner.KeyDown(e); }
 void SaverView::keyReleaseEvent(QKeyEvent* e) { m_owner.KeyUp(e); }
 void SaverView::mousePressEvent(QMouseEvent* e) { m_owner.MouseDown(e); }
@@ -134,6 +137,10 @@ int SaverWindow::ClientHeight() const {
 
 void SaverWindow::Present(const win::IntRect& r) {
   if (!m_shown || m_offscreen || r.Empty()) return;
+  if (Direct()) {
+    m_shm->Damage(r);
+    return;
+  }
   // Device pixels to the widget's logical ones, rounded outwards.
   int l = int(std::floor(r.left / m_dpr)), t = int(std::floor(r.top / m_dpr));
   int rr = int(std::ceil(r.right / m_dpr)), b = int(std::ceil(r.bottom / m_dpr));
@@ -153,6 +160,15 @@ bool SaverWindow::SyncImage() {
 }
 
 void SaverWindow::Paint(SaverView& view, QPaintEvent* e) {
+  if (view.Primary() && Direct()) {
+    // An expose: put the area again from the surface.
+    for (const QRect& r : e->region()) {
+      m_shm->Damage({int(std::floor(r.left() * m_dpr)), int(std::floor(r.top() * m_dpr)),
+                     int(std::ceil((r.right() + 1) * m_dpr)), int(std::ceil((r.bottom() + 1) * m_dpr))});
+    }
+    m_shm->Flush();
+    return;
+  }
   QPainter p(&view);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   if (!view.Primary() || !SyncImage()) {

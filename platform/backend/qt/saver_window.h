@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend/qt/qt_backend.h"
+#include "platform/backend/qt/shm_present.h"
 
 namespace backend::qt {
 
@@ -24,6 +25,9 @@ class SaverView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // None while the surface is put from shared memory: Qt then keeps no
+  // backing store and paints nothing itself.
+  QPaintEngine* paintEngine() const override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -47,6 +51,7 @@ class SaverWindow : public QtPeer {
   void Show() override;
   void Hide() override;
   void Present(const win::IntRect& r) override;
+  std::unique_ptr<win::Bitmap> MakeSurface(int w, int h) override;
   void Move(int left, int top) override;
   int ClientWidth() const override;
   int ClientHeight() const override;
@@ -54,6 +59,8 @@ class SaverWindow : public QtPeer {
   vcl::TForm& Form() override { return m_form; }
   void BoxOpening() override;
   void BoxClosed() override;
+  void BeginTick() override;
+  void Flush() override;
 
   // From the views.
   void Paint(SaverView& view, QPaintEvent* e);
@@ -67,11 +74,15 @@ class SaverWindow : public QtPeer {
 
   // For tests of the backend: where the window is, what it does.
   bool Offscreen() const { return m_offscreen; }
+  // The surface goes to the server from shared memory, not through Qt.
+  bool PutsDirectly() const { return m_direct; }
   bool Tiny() const { return m_tiny; }
   QWidget* View() const { return m_view.get(); }
 
  private:
   bool SyncImage();
+  bool Direct();
+  void SetDirect(bool direct);
   QPoint ClientPoint(const QPointF& global) const;
   void GoOffscreen(int left, int top);
   void GoFullScreen();
@@ -83,6 +94,9 @@ class SaverWindow : public QtPeer {
   WindowEvents& m_events;
   std::unique_ptr<SaverView> m_view;
   std::vector<std::unique_ptr<SaverView>> m_covers;
+  std::unique_ptr<ShmPresenter> m_shm;
+  bool m_shm_tried = false;
+  bool m_direct = false;
   QImage m_image;
   const void* m_image_bits = nullptr;
   QRect m_screen;  // logical
