@@ -5,14 +5,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "picture/saveunit.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/backend/qt/desktop.h"
 #include "platform/backend/qt/qt_backend.h"
+#include "platform/backend/qt/saver_window.h"
 #include "platform/vcl/forms.h"
+#include "platform/win/bmp.h"
 #include "support/process.h"
 #include "support/x_client.h"
 #include "support/xvfb.h"
@@ -357,6 +363,200 @@ TEST_F(SaverWindowTest, TheCloseCommandGoesToTheModel) {
   ASSERT_TRUE(PumpUntil([&] { return m_events.closes == 1; }));
   Pump(50);
   EXPECT_TRUE(X().FindMapped("Saver Caption").has_value()) << "the window closed itself";
+}
+
+// --- the two ways to the screen: shared memory, and Qt's painting ---
+
+struct PresentPath {
+  const char* name;
+  bool shared_memory;  // false: forced off, Qt paints
+};
+
+void PrintTo(const PresentPath& p, std::ostream* os) { *os << p.name; }
+
+const PresentPath kPaths[] = {{"SharedMemory", true}, {"QtPainting", false}};
+
+// A pattern in which neighbouring pixels differ.
+std::uint32_t PatternAt(int x, int y) { return std::uint32_t(x * 0x010307 + y * 0x0B0503) & 0xFFFFFFu; }
+
+// Forces the path for the windows made while it lives.
+class PathChoice {
+ public:
+  explicit PathChoice(bool shared_memory) {
+    if (shared_memory) unsetenv("PELMORA_SHM");
+    else setenv("PELMORA_SHM", "0", 1);
+  }
+  ~PathChoice() { unsetenv("PELMORA_SHM"); }
+};
+
+class PresentPathTest : public QtBackendTest, public ::testing::WithParamInterface<PresentPath> {
+ protected:
+  // A saver form that shows itself, its surface made by its own window.
+  std::unique_ptr<vcl::TForm> ShowSaver() {
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->BorderStyle = vcl::TBorderStyle::bsNone;
+    form->WindowState = vcl::TWindowState::wsMaximized;
+    form->FormStyle = vcl::TFormStyle::fsStayOnTop;
+    form->SetCaption("Saver Caption");
+    PathChoice path(GetParam().shared_memory);
+    form->Show();
+    EXPECT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
+    return form;
+  }
+  static bool Direct(vcl::TForm& form) {
+    return static_cast<backend::qt::SaverWindow*>(form.Peer())->PutsDirectly();
+  }
+  static void Fill(vcl::TForm& form, const win::IntRect& r, const std::function<std::uint32_t(int, int)>& rgb) {
+    win::Bitmap* s = form.Surface();
+    for (int y = r.top; y < r.bottom; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(s->Scanline(y));
+      for (int x = r.left; x < r.right; ++x) row[x] = rgb(x, y);
+    }
+  }
+  static std::vector<std::uint32_t> SurfacePixels(vcl::TForm& form) {
+    win::Bitmap* s = form.Surface();
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < s->Height(); ++y) {
+      auto* row = reinterpret_cast<const std::uint32_t*>(s->Scanline(y));
+      px.insert(px.end(), row, row + s->Width());
+    }
+    return px;
+  }
+  bool ScreenIs(const std::vector<std::uint32_t>& px) {
+    return PumpUntil([&] { return X().ReadScreen(0, 0, 640, 480) == px; });
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PresentPathTest, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PresentPathTest, TheWindowShowsTheSurfaceExactly) {
+  auto form = ShowSaver();
+  EXPECT_EQ(Direct(*form), GetParam().shared_memory);
+  Fill(*form, {0, 0, 640, 480}, PatternAt);
+  form->Peer()->Present({0, 0, 640, 480});
+  ASSERT_TRUE(ScreenIs(SurfacePixels(*form)));
+  // A small change, presented alone, at the screen's edges.
+  Fill(*form, {630, 470, 640, 480}, [](int, int) { return 0xFF8000u; });
+  Fill(*form, {0, 0, 1, 1}, [](int, int) { return 0x00FF00u; });
+  form->Peer()->Present({630, 470, 640, 480});
+  form->Peer()->Present({0, 0, 1, 1});
+  EXPECT_TRUE(ScreenIs(SurfacePixels(*form)));
+}
+
+TEST_P(PresentPathTest, ATicksPresentsReachTheScreenAndEveryTickShowsItsOwnFrame) {
+  auto form = ShowSaver();
+  // Each tick repaints a band in its own colour and presents it in pieces.
+  int ticks = 0;
+  std::uint32_t colour = 0;
+  int id = B().StartTimer(10, [&] {
+    colour = 0x203040u + std::uint32_t(ticks) * 0x010101u;
+    Fill(*form, {0, 100, 640, 300}, [&](int, int) { return colour; });
+    for (int x = 0; x < 640; x += 64) form->Peer()->Present({x, 100, x + 64, 300});
+    if (++ticks == 30) B().QuitLoop();
+  });
+  B().RunLoop();
+  B().StopTimer(id);
+  EXPECT_TRUE(ScreenIs(SurfacePixels(*form)));
+  EXPECT_TRUE(X().ReadScreen(0, 100, 640, 200) == std::vector<std::uint32_t>(640 * 200, colour));
+}
+
+TEST_P(PresentPathTest, AnAreaUncoveredByAnotherWindowIsShownAgainFromTheSurface) {
+  auto form = ShowSaver();
+  Fill(*form, {0, 0, 640, 480}, PatternAt);
+  form->Peer()->Present({0, 0, 640, 480});
+  std::vector<std::uint32_t> shown = SurfacePixels(*form);
+  ASSERT_TRUE(ScreenIs(shown));
+  xcb_window_t other = X().MapColoredWindow(200, 150, 120, 90, 0xC00000);
+  ASSERT_TRUE(PumpUntil([&] { return X().Pixel(250, 200) == 0xC00000; }));
+  X().DestroyWindow(other);
+  EXPECT_TRUE(ScreenIs(shown)) << "the uncovered area was not put again";
+}
+
+TEST_F(QtBackendTest, BothPathsShowTheSamePixels) {
+  std::vector<std::uint32_t> screens[2];
+  for (int i = 0; i < 2; ++i) {
+    PathChoice path(kPaths[i].shared_memory);
+    vcl::TForm form(nullptr);
+    form.BorderStyle = vcl::TBorderStyle::bsNone;
+    form.WindowState = vcl::TWindowState::wsMaximized;
+    form.SetCaption("Saver Caption");
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
+    win::Bitmap* s = form.Surface();
+    for (int y = 0; y < s->Height(); ++y)
+      for (int x = 0; x < s->Width(); ++x) reinterpret_cast<std::uint32_t*>(s->Scanline(y))[x] = PatternAt(x, y);
+    form.Peer()->Present({0, 0, 640, 480});
+    ASSERT_TRUE(PumpUntil([&] { return X().Pixel(639, 479) == PatternAt(639, 479); })) << kPaths[i].name;
+    Pump(50);
+    screens[i] = X().ReadScreen(0, 0, 640, 480);
+  }
+  EXPECT_TRUE(screens[0] == screens[1]);
+  EXPECT_EQ(screens[0][std::size_t(479) * 640 + 320], PatternAt(320, 479));
+}
+
+// The picture saver on this display and on the headless backend, the same
+// number of ticks each: the screen shows the headless frame exactly.
+class PictureFrameTest : public PresentPathTest {
+ protected:
+  void SetUp() override {
+    PresentPathTest::SetUp();
+    if (IsSkipped()) return;
+    m_dir = std::make_unique<TempDir>();
+    const std::string windir = m_dir->Path() + "/windows", bitmaps = m_dir->Path() + "/c/bitmaps";
+    std::filesystem::create_directories(windir);
+    std::filesystem::create_directories(bitmaps);
+    setenv("PELMORA_WINDIR", windir.c_str(), 1);
+    setenv("PELMORA_DRIVES", ("c=" + m_dir->Path() + "/c").c_str(), 1);
+    WriteFile(windir + "/PELMORA.Ini", "[Screen Saver]\nCorvalen-Speed=10\nCorvalen-Chg Delay=0\nCorvalen-Move=1\n");
+    win::Bitmap pic(160, 120, win::PixelFormat::Xrgb32);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) reinterpret_cast<std::uint32_t*>(pic.Scanline(y))[x] = PatternAt(x, y) | 0x800000;
+    auto bytes = win::WriteBmp(pic);
+    WriteFile(bitmaps + "/pattern.bmp", std::string(bytes.begin(), bytes.end()));
+  }
+  void TearDown() override {
+    unsetenv("PELMORA_WINDIR");
+    unsetenv("PELMORA_DRIVES");
+    m_dir.reset();
+    PresentPathTest::TearDown();
+  }
+  // Shows the saver and runs its animation step ticks times, the timers
+  // held, then hands back its window's surface.
+  template <class Shown>
+  void RunPicture(int ticks, Shown&& shown) {
+    vcl::TApplication app("TORVEKA");
+    app.CreateForm(torveka::SaveForm);
+    torveka::TSaveForm& f = *torveka::SaveForm;
+    f.Show();
+    f.AnimationTimer->SetEnabled(false);
+    for (int i = 0; i < ticks; ++i) f.FormAnimate();
+    shown(f);
+    torveka::SaveForm = nullptr;
+  }
+  std::unique_ptr<TempDir> m_dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PictureFrameTest, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PictureFrameTest, AfterAChosenTickTheScreenIsTheHeadlessFrame) {
+  constexpr int kTicks = 137;
+  std::vector<std::uint32_t> headless;
+  {
+    std::unique_ptr<backend::Backend> qt = backend::Uninstall();
+    backend::Install(std::make_unique<backend::HeadlessBackend>(640, 480));
+    RunPicture(kTicks, [&](vcl::TForm& f) { headless = SurfacePixels(f); });
+    backend::Uninstall();
+    backend::Install(std::move(qt));
+  }
+  // The picture has moved down and right by one pixel a tick.
+  ASSERT_EQ(headless[std::size_t(kTicks - 1) * 640 + kTicks - 1], PatternAt(0, 0) | 0x800000);
+  PathChoice path(GetParam().shared_memory);
+  RunPicture(kTicks, [&](vcl::TForm& f) {
+    EXPECT_EQ(Direct(f), GetParam().shared_memory);
+    EXPECT_TRUE(ScreenIs(headless)) << "the screen is not the headless frame after tick " << kTicks;
+  });
 }
 
 // --- the desktop ---

@@ -1,6 +1,5 @@
 #include "platform/backend/qt/qt_backend.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QEventLoop>
@@ -86,10 +85,6 @@ QtBackend::QtBackend(int& argc, char** argv) {
   // A display that goes away under a write ends the program through the
   // connection's error, as any lost display does, not by the signal.
   std::signal(SIGPIPE, SIG_IGN);
-  // What was presented outside a tick (activation, exposes) goes out before
-  // the loop sleeps.
-  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &QtBackend::FlushPeers);
 
   m_signal_fd = InstallCloseSignals();
   if (m_signal_fd >= 0) {
@@ -158,7 +153,9 @@ void QtBackend::timerEvent(QTimerEvent* e) {
   // Held while it runs: the tick may stop its own timer.
   std::shared_ptr<Timer> timer = it->second;
   for (QtPeer* p : m_peers) p->BeginTick();
+  m_in_tick = true;
   Safely(timer->tick);
+  m_in_tick = false;
   FlushPeers();
 }
 

@@ -66,6 +66,8 @@ class QtBackend : public QObject, public Backend {
   void Register(QtPeer* peer);
   void Unregister(QtPeer* peer);
   bool BoxOpen() const { return m_box_depth > 0; }
+  // A timer tick runs: its presents go out together when it ends.
+  bool InTick() const { return m_in_tick; }
   // The first window made: the main form's.
   QtPeer* MainPeer() const { return m_peers.empty() ? nullptr : m_peers.front(); }
 
@@ -76,9 +78,9 @@ class QtBackend : public QObject, public Backend {
 
  private slots:
   void OnSignal();
-  void FlushPeers();
 
  private:
+  void FlushPeers();
   struct Timer {
     std::function<void()> tick;
   };
@@ -86,6 +88,7 @@ class QtBackend : public QObject, public Backend {
   std::map<int, std::shared_ptr<Timer>> m_timers;
   int m_timer_limit = 32;
   int m_box_depth = 0;
+  bool m_in_tick = false;
   std::vector<QPointer<QMessageBox>> m_boxes;
   std::vector<QtPeer*> m_peers;
   QEventLoop* m_main_loop = nullptr;

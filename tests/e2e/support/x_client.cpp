@@ -165,6 +165,11 @@ xcb_window_t XClient::MapColoredWindow(int x, int y, int w, int h, std::uint32_t
   return win;
 }
 
+void XClient::DestroyWindow(xcb_window_t w) {
+  xcb_destroy_window(m_conn, w);
+  Sync();
+}
+
 void XClient::ClaimCompositingManager() {
   xcb_window_t w = xcb_generate_id(m_conn);
   xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,

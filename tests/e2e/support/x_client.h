@@ -52,6 +52,7 @@ class XClient {
   xcb_window_t FocusedWindow();
   // A mapped top-level window filled with one colour (another program's).
   xcb_window_t MapColoredWindow(int x, int y, int w, int h, std::uint32_t rgb);
+  void DestroyWindow(xcb_window_t w);
   // Owns the compositing manager's selection for as long as this client
   // lives, as a compositing manager would.
   void ClaimCompositingManager();
