@@ -435,12 +435,14 @@ TEST_P(PresentPathTest, TheWindowShowsTheSurfaceExactly) {
   EXPECT_EQ(Direct(*form), GetParam().shared_memory);
   Fill(*form, {0, 0, 640, 480}, PatternAt);
   form->Peer()->Present({0, 0, 640, 480});
+  B().Flush();
   ASSERT_TRUE(ScreenIs(SurfacePixels(*form)));
   // A small change, presented alone, at the screen's edges.
   Fill(*form, {630, 470, 640, 480}, [](int, int) { return 0xFF8000u; });
   Fill(*form, {0, 0, 1, 1}, [](int, int) { return 0x00FF00u; });
   form->Peer()->Present({630, 470, 640, 480});
   form->Peer()->Present({0, 0, 1, 1});
+  B().Flush();
   EXPECT_TRUE(ScreenIs(SurfacePixels(*form)));
 }
 
@@ -453,6 +455,7 @@ TEST_P(PresentPathTest, ATicksPresentsReachTheScreenAndEveryTickShowsItsOwnFrame
     colour = 0x203040u + std::uint32_t(ticks) * 0x010101u;
     Fill(*form, {0, 100, 640, 300}, [&](int, int) { return colour; });
     for (int x = 0; x < 640; x += 64) form->Peer()->Present({x, 100, x + 64, 300});
+    B().Flush();
     if (++ticks == 30) B().QuitLoop();
   });
   B().RunLoop();
@@ -465,6 +468,7 @@ TEST_P(PresentPathTest, AnAreaUncoveredByAnotherWindowIsShownAgainFromTheSurface
   auto form = ShowSaver();
   Fill(*form, {0, 0, 640, 480}, PatternAt);
   form->Peer()->Present({0, 0, 640, 480});
+  B().Flush();
   std::vector<std::uint32_t> shown = SurfacePixels(*form);
   ASSERT_TRUE(ScreenIs(shown));
   xcb_window_t other = X().MapColoredWindow(200, 150, 120, 90, 0xC00000);
@@ -487,6 +491,7 @@ TEST_F(QtBackendTest, BothPathsShowTheSamePixels) {
     for (int y = 0; y < s->Height(); ++y)
       for (int x = 0; x < s->Width(); ++x) reinterpret_cast<std::uint32_t*>(s->Scanline(y))[x] = PatternAt(x, y);
     form.Peer()->Present({0, 0, 640, 480});
+    B().Flush();
     ASSERT_TRUE(PumpUntil([&] { return X().Pixel(639, 479) == PatternAt(639, 479); })) << kPaths[i].name;
     Pump(50);
     screens[i] = X().ReadScreen(0, 0, 640, 480);
@@ -530,7 +535,8 @@ class PictureFrameTest : public PresentPathTest {
     torveka::TSaveForm& f = *torveka::SaveForm;
     f.Show();
     f.AnimationTimer->SetEnabled(false);
-    for (int i = 0; i < ticks; ++i) f.FormAnimate();
+    // Each step in a handler of its own, presented as a tick is.
+    for (int i = 0; i < ticks; ++i) app.Guard([&] { f.FormAnimate(); });
     shown(f);
     torveka::SaveForm = nullptr;
   }

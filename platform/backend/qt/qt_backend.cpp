@@ -153,13 +153,10 @@ void QtBackend::timerEvent(QTimerEvent* e) {
   // Held while it runs: the tick may stop its own timer.
   std::shared_ptr<Timer> timer = it->second;
   for (QtPeer* p : m_peers) p->BeginTick();
-  m_in_tick = true;
   Safely(timer->tick);
-  m_in_tick = false;
-  FlushPeers();
 }
 
-void QtBackend::FlushPeers() {
+void QtBackend::Flush() {
   for (QtPeer* p : m_peers) p->Flush();
 }
 

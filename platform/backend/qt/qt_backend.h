@@ -29,10 +29,10 @@ class QtPeer : public WindowPeer {
   // A box is about to open: let go of grabs and pressed widgets.
   virtual void BoxOpening() {}
   virtual void BoxClosed() {}
-  // Around each timer tick: before it, the window may wait until the
-  // server has read what it last presented; after it, what the tick
-  // presented goes to the server in one write.
+  // Before each timer tick: the window may wait until the server has read
+  // what it last presented, so that the tick can draw.
   virtual void BeginTick() {}
+  // What was presented since the last flush goes to the server at once.
   virtual void Flush() {}
 };
 
@@ -51,6 +51,7 @@ class QtBackend : public QObject, public Backend {
   int StartTimer(unsigned interval_ms, std::function<void()> tick) override;
   void StopTimer(int id) override;
   void MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) override;
+  void Flush() override;
   void RunLoop() override;
   void QuitLoop() override;
   void RunModal(vcl::TForm& form) override;
@@ -66,8 +67,6 @@ class QtBackend : public QObject, public Backend {
   void Register(QtPeer* peer);
   void Unregister(QtPeer* peer);
   bool BoxOpen() const { return m_box_depth > 0; }
-  // A timer tick runs: its presents go out together when it ends.
-  bool InTick() const { return m_in_tick; }
   // The first window made: the main form's.
   QtPeer* MainPeer() const { return m_peers.empty() ? nullptr : m_peers.front(); }
 
@@ -80,7 +79,6 @@ class QtBackend : public QObject, public Backend {
   void OnSignal();
 
  private:
-  void FlushPeers();
   struct Timer {
     std::function<void()> tick;
   };
@@ -88,7 +86,6 @@ class QtBackend : public QObject, public Backend {
   std::map<int, std::shared_ptr<Timer>> m_timers;
   int m_timer_limit = 32;
   int m_box_depth = 0;
-  bool m_in_tick = false;
   std::vector<QPointer<QMessageBox>> m_boxes;
   std::vector<QtPeer*> m_peers;
   QEventLoop* m_main_loop = nullptr;

@@ -139,7 +139,6 @@ void SaverWindow::Present(const win::IntRect& r) {
   if (!m_shown || m_offscreen || r.Empty()) return;
   if (Direct()) {
     m_shm->Damage(r);
-    if (!m_backend.InTick()) m_shm->Flush();
     return;
   }
   // Device pixels to the widget's logical ones, rounded outwards.
