@@ -4,7 +4,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 
+#include "platform/win/profile.h"
 #include "support/real_display.h"
 
 namespace e2e {
@@ -28,6 +30,18 @@ const DialogCase kTorveka{Torveka(), 496, 239, 296 + 33 + 129 - 8, 129 + 16 + 8}
 class DialogTest : public RealDisplay, public ::testing::WithParamInterface<DialogCase> {
  protected:
   std::string SpeedLine(int v) const { return std::string(GetParam().program.key_prefix) + "-Speed=" + std::to_string(v); }
+  std::optional<std::string> Speed() const {
+    return win::GetPrivateProfileString("Screen Saver", std::string(GetParam().program.key_prefix) + "-Speed",
+                                        IniPath());
+  }
+  bool WaitForSpeed(int v) {
+    return WaitFor([&] { return Speed() == std::to_string(v); }, 10s);
+  }
+  // The pointer over the speed bar's trough, left of its right arrow.
+  void PointAtSpeedBar() {
+    Xdotool({"mousemove", "--sync", std::to_string(m_window.x + GetParam().right_arrow_x - 40),
+             std::to_string(m_window.y + GetParam().arrow_y)});
+  }
 
   std::unique_ptr<Process> Open() {
     auto p = Start(GetParam().program.exe, {"/wenlor"});
@@ -58,6 +72,52 @@ TEST_P(DialogTest, AClickOnTheSpeedBarsRightArrowWritesTheSpeed) {
   EXPECT_TRUE(WaitFor([&] { return Ini().find(SpeedLine(6)) != std::string::npos; }, 10s))
       << "settings file:\n" << Ini();
   EXPECT_NE(Ini().find("[Screen Saver]"), std::string::npos);
+  EXPECT_TRUE(p->Running());
+}
+
+struct SpeedKey {
+  const char* key;
+  int from_five;  // the stored speed after one press at 5
+};
+
+// Left and Up step towards Slow, Right and Down towards Fast.
+constexpr SpeedKey kSpeedKeys[] = {{"Left", 4}, {"Right", 6}, {"Up", 4},    {"Down", 6},
+                                   {"Prior", 3}, {"Next", 7}, {"Home", 1}, {"End", 10}};
+
+TEST_P(DialogTest, EachKeyOnTheSpeedBarStoresTheSpeedTowardsItsArrow) {
+  auto p = Open();
+  X().Focus(m_window.id);
+  // OK has the focus at first; the speed bar is the next tab stop.
+  Xdotool({"key", "Tab"});
+  int speed = 5;
+  for (const SpeedKey& k : kSpeedKeys) {
+    if (speed != 5) {
+      // Back to 5: the top, then two page steps.
+      Xdotool({"key", "Home", "Next", "Next"});
+      ASSERT_TRUE(WaitForSpeed(5)) << "after " << k.key << ": " << Speed().value_or("(none)");
+    }
+    Xdotool({"key", k.key});
+    EXPECT_TRUE(WaitForSpeed(k.from_five)) << k.key << " at 5 stored " << Speed().value_or("(none)");
+    speed = k.from_five;
+  }
+  EXPECT_TRUE(p->Running());
+}
+
+TEST_P(DialogTest, ARightClickOnTheSpeedBarOpensNothingAndAWheelNotchIsOneLineStep) {
+  auto p = Open();
+  PointAtSpeedBar();
+  const std::size_t windows = X().MappedTopLevels().size();
+  Xdotool({"click", "3"});
+  Settle();
+  EXPECT_EQ(X().MappedTopLevels().size(), windows) << "a window opened on the right click";
+  EXPECT_EQ(Speed(), std::nullopt);
+  // Up towards Slow, down towards Fast, a line step a notch.
+  Xdotool({"click", "4"});
+  EXPECT_TRUE(WaitForSpeed(4)) << Speed().value_or("(none)");
+  Xdotool({"click", "5"});
+  EXPECT_TRUE(WaitForSpeed(5)) << Speed().value_or("(none)");
+  Xdotool({"click", "5"});
+  EXPECT_TRUE(WaitForSpeed(6)) << Speed().value_or("(none)");
   EXPECT_TRUE(p->Running());
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/support/process.h"
 #include "e2e/support/x_client.h"
@@ -84,6 +86,35 @@ class PictureDialog : public ::testing::Test {
     EXPECT_TRUE(r.ended && r.exit_code == 0) << r.err;
   }
   std::uint32_t Pixel(int x, int y) { return m_client->Pixel(m_window.x + x, m_window.y + y); }
+  void Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    e2e::ToolResult r = e2e::RunTool(argv, {{"DISPLAY", m_x->Display()}});
+    EXPECT_TRUE(r.ended && r.exit_code == 0) << r.err;
+  }
+  // Owns an X selection with text, as another program's copy would.
+  void Own(const char* selection, const std::string& text) {
+    e2e::ToolResult r = e2e::RunTool({"sh", "-c", "printf %s \"$1\" | xclip -selection \"$0\"", selection, text},
+                                     {{"DISPLAY", m_x->Display()}});
+    ASSERT_TRUE(r.ended && r.exit_code == 0) << r.err;
+  }
+  // Lets the program take and draw what the server sent it.
+  void Settle() {
+    m_client->Sync();
+    std::this_thread::sleep_for(300ms);
+  }
+  // The rightmost column with dark (text or caret) pixels in a part of the
+  // dialog; -1 when there is none.
+  int LastDarkColumn(int x, int y, int w, int h) {
+    std::vector<std::uint32_t> px = m_client->ReadScreen(m_window.x + x, m_window.y + y, w, h);
+    int last = -1;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) {
+        std::uint32_t p = px[std::size_t(row * w + col)];
+        if (((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80) last = std::max(last, col);
+      }
+    return last;
+  }
 
   e2e::TempDir m_root;
   std::unique_ptr<e2e::SerialLock> m_lock;
@@ -133,6 +164,55 @@ TEST_F(PictureDialog, CenterAndMoveWriteTheRealFile) {
   EXPECT_TRUE(WaitForKey("Corvalen-Move", "0"));
   Click(296 + 112 + 8, 84 + 18 + 8);  // Move
   EXPECT_TRUE(WaitForKey("Corvalen-Move", "1"));
+}
+
+TEST_F(PictureDialog, ArrowKeysMoveWithinTheRadioGroupAndCheckWhileTabSkipsTheUnchecked) {
+  Start();
+  Click(296 + 112 + 8, 84 + 18 + 8);  // Move, already chosen: the focus only
+  struct Step {
+    const char* key;
+    const char* move;  // the stored motion after it
+  };
+  const Step steps[] = {{"Left", "0"}, {"Right", "1"}, {"Up", "0"}, {"Down", "1"}, {"Left", "0"}};
+  for (const Step& s : steps) {
+    Xdotool({"key", s.key});
+    EXPECT_TRUE(WaitForKey("Corvalen-Move", s.move)) << s.key;
+  }
+  // Center is chosen and the tab stop; Move is not: out and back in by
+  // Tab lands on Center, where Right chooses Move again.
+  Xdotool({"key", "Tab"});
+  Xdotool({"key", "shift+Tab"});
+  Xdotool({"key", "Right"});
+  EXPECT_TRUE(WaitForKey("Corvalen-Move", "1"));
+}
+
+struct PasteCase {
+  const char* name;
+  std::vector<std::string> xdotool;  // the paste, at the delay box
+};
+TEST_F(PictureDialog, NoWayOfPastingPutsTextIntoTheDelayBox) {
+  Start();
+  // Its text field: chgdelay at (296 + 90, 39 + 13) without its arrows.
+  const int x = 296 + 90, y = 39 + 13, w = 41 - 15, h = 26;
+  if (!e2e::OnPath("xclip")) GTEST_SKIP() << "xclip missing";
+  Own("primary", "1452");
+  Own("clipboard", "1452");
+  const PasteCase cases[] = {{"middle click", {"click", "2"}},
+                             {"Ctrl+V", {"key", "ctrl+v"}},
+                             {"Shift+Insert", {"key", "shift+Insert"}}};
+  // The focus and the caret after the shown "30".
+  Click(x + w - 3, y + h / 2);
+  for (const PasteCase& c : cases) {
+    Settle();
+    const int text_end = LastDarkColumn(x + 2, y + 3, w - 4, h - 6);
+    ASSERT_GT(text_end, 0) << "no text shown";
+    Xdotool(c.xdotool);
+    Settle();
+    // Nothing appeared after the text and its caret.
+    EXPECT_LE(LastDarkColumn(x + 2, y + 3, w - 4, h - 6), text_end + 2) << c.name;
+    EXPECT_EQ(Key("Corvalen-Chg Delay"), "30") << c.name;
+  }
+  EXPECT_TRUE(m_program->Running());
 }
 
 TEST_F(PictureDialog, OpeningAnotherFolderWritesIt) {

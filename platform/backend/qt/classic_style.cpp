@@ -1,9 +1,30 @@
 #include "platform/backend/qt/classic_style.h"
 
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <memory>
 
 namespace backend::qt {
+
+namespace {
+// A rectangle of alternate dots, inside r.
+void DottedRect(QPainter* p, const QRect& r) {
+  if (r.width() < 2 || r.height() < 2) return;
+  p->save();
+  QPen pen(Qt::black, 1);
+  pen.setCosmetic(true);
+  pen.setDashPattern({1.0, 1.0});
+  p->setPen(pen);
+  p->setBrush(Qt::NoBrush);
+  p->setRenderHint(QPainter::Antialiasing, false);
+  p->drawRect(r.adjusted(0, 0, -1, -1));
+  p->restore();
+}
+}  // namespace
 
 ClassicStyle::ClassicStyle(QStyle* base) : QProxyStyle(base) {}
 
@@ -49,6 +70,61 @@ QRect ClassicStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex*
   QRect r = horizontal ? QRect(groove.x() + from, groove.y(), extent, groove.height())
                        : QRect(groove.x(), groove.y() + from, groove.width(), extent);
   return visualRect(sb->direction, sb->rect, r);
+}
+
+void ClassicStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+  if (pe == PE_FrameFocusRect) {
+    DottedRect(p, opt->rect);
+    return;
+  }
+  QProxyStyle::drawPrimitive(pe, opt, p, w);
+}
+
+// Fusion marks the focus only after a focus key, and in its own way: the
+// controls are drawn without it, then the dots go on top.
+
+void ClassicStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+  SubElement focus;
+  switch (ce) {
+    case CE_PushButton: focus = SE_PushButtonFocusRect; break;
+    case CE_CheckBox: focus = SE_CheckBoxFocusRect; break;
+    case CE_RadioButton: focus = SE_RadioButtonFocusRect; break;
+    default: QProxyStyle::drawControl(ce, opt, p, w); return;
+  }
+  if (!(opt->state & State_HasFocus)) {
+    QProxyStyle::drawControl(ce, opt, p, w);
+    return;
+  }
+  std::unique_ptr<QStyleOption> plain;
+  if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) plain = std::make_unique<QStyleOptionButton>(*b);
+  else plain = std::make_unique<QStyleOption>(*opt);
+  plain->state &= ~State_HasFocus;
+  QProxyStyle::drawControl(ce, plain.get(), p, w);
+  QRect r = subElementRect(focus, opt, w);
+  // A push button's mark sits inside its bevel.
+  if (ce == CE_PushButton) r = opt->rect.adjusted(4, 4, -4, -4);
+  DottedRect(p, r);
+}
+
+void ClassicStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                                      const QWidget* w) const {
+  if (!(opt->state & State_HasFocus) || (cc != CC_ScrollBar && cc != CC_ComboBox)) {
+    QProxyStyle::drawComplexControl(cc, opt, p, w);
+    return;
+  }
+  if (const auto* sb = qstyleoption_cast<const QStyleOptionSlider*>(opt)) {
+    QStyleOptionSlider plain(*sb);
+    plain.state &= ~State_HasFocus;
+    QProxyStyle::drawComplexControl(cc, &plain, p, w);
+    DottedRect(p, subControlRect(cc, opt, SC_ScrollBarSlider, w).adjusted(2, 2, -2, -2));
+  } else if (const auto* cb = qstyleoption_cast<const QStyleOptionComboBox*>(opt)) {
+    QStyleOptionComboBox plain(*cb);
+    plain.state &= ~State_HasFocus;
+    QProxyStyle::drawComplexControl(cc, &plain, p, w);
+    DottedRect(p, subControlRect(cc, opt, SC_ComboBoxEditField, w).adjusted(1, 1, -1, -1));
+  } else {
+    QProxyStyle::drawComplexControl(cc, opt, p, w);
+  }
 }
 
 }  // namespace backend::qt

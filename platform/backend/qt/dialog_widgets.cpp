@@ -17,8 +17,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/backend/qt/dialog_window.h"
@@ -159,6 +162,8 @@ class GroupBoxWidget : public QWidget {
   vcl::TGroupBox& m_box;
 };
 
+// The platform's keys and a wheel notch as line steps; the actions go
+// through Qt's own action signal like the mouse's.
 class ScrollBarWidget : public QScrollBar {
  public:
   using QScrollBar::QScrollBar;
@@ -168,6 +173,59 @@ class ScrollBarWidget : public QScrollBar {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1), QPointF(-1, -1), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     mouseReleaseEvent(&release);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    // Towards the arrow: left and up step to Min, right and down to Max,
+    // whatever Qt's inverted controls would do.
+    SliderAction a = SliderNoAction;
+    switch (e->key()) {
+      case Qt::Key_Left: case Qt::Key_Up: a = SliderSingleStepSub; break;
+      case Qt::Key_Right: case Qt::Key_Down: a = SliderSingleStepAdd; break;
+      case Qt::Key_PageUp: a = SliderPageStepSub; break;
+      case Qt::Key_PageDown: a = SliderPageStepAdd; break;
+      case Qt::Key_Home: a = SliderToMinimum; break;
+      case Qt::Key_End: a = SliderToMaximum; break;
+      default: e->ignore(); return;
+    }
+    e->accept();
+    triggerAction(a);
+  }
+
+  void wheelEvent(QWheelEvent* e) override {
+    // One line step a notch (up or left towards Min), never Qt's three.
+    e->accept();
+    QPoint d = e->angleDelta();
+    m_wheel += d.y() != 0 ? d.y() : d.x();
+    while (m_wheel >= kNotch) {
+      m_wheel -= kNotch;
+      triggerAction(SliderSingleStepSub);
+    }
+    while (m_wheel <= -kNotch) {
+      m_wheel += kNotch;
+      triggerAction(SliderSingleStepAdd);
+    }
+  }
+
+ private:
+  static constexpr int kNotch = 120;
+  int m_wheel = 0;
+};
+
+// Arrow keys on a radio button move within its group.
+class RadioWidget : public QRadioButton {
+ public:
+  std::function<bool(int key)> on_arrow;
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (on_arrow && on_arrow(e->key())) {
+      e->accept();
+      return;
+    }
+    QRadioButton::keyPressEvent(e);
   }
 };
 
@@ -305,6 +363,7 @@ class ToggleBinding : public Binding {
  public:
   ToggleBinding(Model& m, QWidget* parent, DialogWindow& d) : Binding(m, d), m_model(m) {
     m_widget = new Button(parent);
+    if constexpr (std::is_same_v<Button, RadioWidget>) m_widget->on_arrow = [this](int key) { return Arrow(key); };
     m_widget->setAutoExclusive(false);
     QObject::connect(m_widget, &QAbstractButton::clicked, m_widget,
                      [this] { m_dialog.UserInput([this] { m_model.Click(); }); });
@@ -319,12 +378,41 @@ class ToggleBinding : public Binding {
   }
 
  private:
+  // The next or previous button of the same parent, in tab order and
+  // round, takes the focus and is checked, whether a tab stop or not.
+  bool Arrow(int key) {
+    bool forward;
+    switch (key) {
+      case Qt::Key_Left: case Qt::Key_Up: forward = false; break;
+      case Qt::Key_Right: case Qt::Key_Down: forward = true; break;
+      default: return false;
+    }
+    if (!m_model.Parent()) return false;
+    std::vector<vcl::TRadioButton*> group;
+    for (vcl::TControl* c : m_model.Parent()->Controls())
+      if (auto* r = dynamic_cast<vcl::TRadioButton*>(c)) group.push_back(r);
+    std::stable_sort(group.begin(), group.end(),
+                     [](vcl::TControl* a, vcl::TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    auto self = std::find(group.begin(), group.end(), &m_model);
+    if (self == group.end()) return false;
+    const std::size_t n = group.size(), at = std::size_t(self - group.begin());
+    for (std::size_t step = 1; step < n; ++step) {
+      vcl::TRadioButton* r = group[forward ? (at + step) % n : (at + n - step) % n];
+      QWidget* w = m_dialog.WidgetOf(r);
+      if (!w || !r->Visible() || !r->EffectivelyEnabled()) continue;
+      w->setFocus(Qt::TabFocusReason);
+      if (!r->Checked()) m_dialog.UserInput([r] { r->Click(); });
+      return true;
+    }
+    return true;
+  }
+
   Model& m_model;
   Button* m_widget;
 };
 
 using CheckBoxBinding = ToggleBinding<vcl::TCheckBox, QCheckBox>;
-using RadioBinding = ToggleBinding<vcl::TRadioButton, QRadioButton>;
+using RadioBinding = ToggleBinding<vcl::TRadioButton, RadioWidget>;
 
 class BitBtnBinding : public Binding {
  public:
@@ -409,6 +497,9 @@ class ComboBinding : public Binding {
   ComboBinding(vcl::TCustomComboBox& c, QWidget* parent, DialogWindow& d) : Binding(c, d), m_combo(c) {
     m_widget = new QComboBox(parent);
     m_widget->setEditable(false);
+    // Made now, so that its list's scroll bar is found for the context
+    // menu rule below.
+    m_widget->view();
     QObject::connect(m_widget, &QComboBox::activated, m_widget, [this](int i) {
       m_dialog.UserInputLater([this, i] {
         if (i >= 0 && i < int(m_combo.Items().size())) m_combo.Choose(i);
@@ -439,9 +530,10 @@ class SpinBinding : public Binding, public QObject {
   SpinBinding(vcl::TSpinEdit& s, QWidget* parent, DialogWindow& d) : Binding(s, d), m_spin(s) {
     m_widget = new QWidget(parent);
     m_edit = new QLineEdit(m_widget);
-    m_edit->setContextMenuPolicy(Qt::NoContextMenu);
     m_edit->setDragEnabled(false);
     m_edit->setAcceptDrops(false);
+    // Composed text would bypass the editor's rules.
+    m_edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_edit->installEventFilter(this);
     m_up = new QToolButton(m_widget);
     m_down = new QToolButton(m_widget);
@@ -485,13 +577,23 @@ class SpinBinding : public Binding, public QObject {
 
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o != m_edit) return false;
-    if (e->type() == QEvent::FocusOut) {
-      m_dialog.UserInput([this] { m_spin.FocusLost(); });
-      return false;
+    switch (e->type()) {
+      case QEvent::FocusOut:
+        m_dialog.UserInput([this] { m_spin.FocusLost(); });
+        return false;
+      case QEvent::KeyPress:
+        return Key(*static_cast<QKeyEvent*>(e));
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        // The middle button pastes the selection: the platform had no
+        // such paste.
+        return static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton;
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
     }
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    return Key(*k);
   }
 
  private:
@@ -624,7 +726,8 @@ void Binding::Sync() {
   if (w->isVisibleTo(w->parentWidget()) != m_control.Visible()) w->setVisible(m_control.Visible());
 }
 
-std::unique_ptr<Binding> MakeBinding(vcl::TControl& c, QWidget* parent, DialogWindow& d) {
+namespace {
+std::unique_ptr<Binding> Make(vcl::TControl& c, QWidget* parent, DialogWindow& d) {
   if (auto* x = dynamic_cast<vcl::TLabel*>(&c)) return std::make_unique<LabelBinding>(*x, parent, d);
   if (auto* x = dynamic_cast<vcl::TPanel*>(&c)) return std::make_unique<PanelBinding>(*x, parent, d);
   if (auto* x = dynamic_cast<vcl::TGroupBox*>(&c)) return std::make_unique<GroupBoxBinding>(*x, parent, d);
@@ -636,6 +739,18 @@ std::unique_ptr<Binding> MakeBinding(vcl::TControl& c, QWidget* parent, DialogWi
   if (auto* x = dynamic_cast<vcl::TCustomComboBox*>(&c)) return std::make_unique<ComboBinding>(*x, parent, d);
   if (auto* x = dynamic_cast<vcl::TSpinEdit*>(&c)) return std::make_unique<SpinBinding>(*x, parent, d);
   return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<Binding> MakeBinding(vcl::TControl& c, QWidget* parent, DialogWindow& d) {
+  std::unique_ptr<Binding> b = Make(c, parent, d);
+  if (!b) return b;
+  // The platform's controls had no context menus (a scroll bar's would
+  // even write the key).
+  QWidget* w = b->Widget();
+  w->setContextMenuPolicy(Qt::PreventContextMenu);
+  for (QWidget* child : w->findChildren<QWidget*>()) child->setContextMenuPolicy(Qt::PreventContextMenu);
+  return b;
 }
 
 }  // namespace backend::qt
