@@ -18,7 +18,8 @@ class TControl;
 
 namespace backend {
 
-enum class MouseButton { Left, Right, Middle };
+// Extra1 and Extra2: the side buttons (X buttons 8 and 9).
+enum class MouseButton { Left, Right, Middle, Extra1, Extra2 };
 // Shift-state bits as the forms' handlers receive them.
 enum ShiftBits : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kLeft = 8, kRight = 16, kMiddle = 32 };
 

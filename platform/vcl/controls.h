@@ -14,7 +14,7 @@ namespace vcl {
 
 using Word = std::uint16_t;
 using TShiftState = unsigned;  // backend::ShiftBits
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 
 using TKeyEvent = std::function<void(TObject* sender, Word& key, TShiftState shift)>;
 using TMouseEvent =

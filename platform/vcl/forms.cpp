@@ -214,6 +214,8 @@ static TMouseButton ButtonOf(backend::MouseButton b) {
   switch (b) {
     case backend::MouseButton::Left: return TMouseButton::mbLeft;
     case backend::MouseButton::Right: return TMouseButton::mbRight;
+    case backend::MouseButton::Extra1: return TMouseButton::mbExtra1;
+    case backend::MouseButton::Extra2: return TMouseButton::mbExtra2;
     default: return TMouseButton::mbMiddle;
   }
 }

@@ -1,8 +1,14 @@
 // The built savers on a real X server: their window, the closing input,
 // the close signals, a lost display.
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "support/real_display.h"
 
@@ -51,6 +57,30 @@ TEST_P(SaverTest, KeyPressLeavesItOpenAndTheReleaseClosesWithZero) {
   ASSERT_TRUE(p->Wait(10s)) << "a key release did not close the saver";
   EXPECT_TRUE(p->Exited());
   EXPECT_EQ(p->ExitCode(), 0);
+}
+
+// Left, middle, right and the two side buttons: the press leaves the saver
+// open, the release closes it. The wheel, which the platform did not
+// have, does nothing.
+TEST_P(SaverTest, EachButtonsReleaseClosesItsPressAndTheWheelDoNot) {
+  StopAnimation();
+  for (const char* button : {"1", "2", "3", "8", "9"}) {
+    auto p = StartSaver();
+    X().Focus(m_window);
+    if (std::string(button) == "1") {
+      Xdotool({"click", "4", "click", "5", "click", "6", "click", "7"});
+      Settle();
+      EXPECT_TRUE(p->Running()) << "the wheel closed the saver";
+    }
+    Xdotool({"mousedown", button});
+    Settle();
+    EXPECT_TRUE(p->Running()) << "button " << button << " pressed closed the saver";
+    Xdotool({"mouseup", button});
+    ASSERT_TRUE(p->Wait(10s)) << "button " << button << " released, the saver still runs";
+    EXPECT_EQ(p->ExitCode(), 0);
+    // The next start must not find this one's window.
+    ASSERT_TRUE(WaitFor([&] { return X().MappedTopLevels().empty(); }));
+  }
 }
 
 TEST_P(SaverTest, FirstMouseMoveIsIgnoredTheSecondCloses) {
@@ -116,28 +146,50 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyRelease,
                                            KeyCase{"Escape"}, KeyCase{"space"}, KeyCase{"Tab"}),
                          [](const auto& info) { return std::string(info.param.keysym); });
 
-struct ButtonCase {
-  const char* button;
-  const char* name;
+
+// Busy loops on every core for as long as it lives.
+class BusyCores {
+ public:
+  BusyCores() {
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) m_pids.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (pid_t pid : m_pids) kill(pid, SIGKILL);
+    for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::vector<pid_t> m_pids;
 };
-void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
-class ButtonRelease : public QuintareInput, public ::testing::WithParamInterface<ButtonCase> {};
-
-TEST_P(ButtonRelease, PressLeavesItOpenReleaseCloses) {
+// The server repeats a held key; the saver must not take a repeat for the
+// release, however late it gets to its input.
+TEST_F(QuintareInput, AKeyHeldWhileEveryCoreIsBusyLeavesItOpenAndItsReleaseCloses) {
+  ToolResult q = RunTool({"xset", "q"}, Env());
+  ASSERT_NE(q.out.find("auto repeat:  on"), std::string::npos) << "the server does not repeat keys:\n" << q.out;
   auto p = StartSaver();
-  Xdotool({"mousedown", GetParam().button});
-  Settle();
-  EXPECT_TRUE(p->Running());
-  Xdotool({"mouseup", GetParam().button});
-  ASSERT_TRUE(p->Wait(10s));
+  {
+    BusyCores busy;
+    Xdotool({"keydown", "a"});
+    // Held for some forty repeats at the server's default rate.
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(p->Running()) << "a held key closed the saver";
+    Xdotool({"keyup", "a"});
+    ASSERT_TRUE(p->Wait(20s)) << "the release did not close the saver";
+  }
   EXPECT_EQ(p->ExitCode(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Buttons, ButtonRelease,
-                         ::testing::Values(ButtonCase{"1", "Left"}, ButtonCase{"2", "Middle"},
-                                           ButtonCase{"3", "Right"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuintareInput, AClickEndsTheProgramOnceWithZero) {
   auto p = StartSaver();

@@ -76,6 +76,8 @@ bool ButtonOf(Qt::MouseButton b, MouseButton& out) {
     case Qt::LeftButton: out = MouseButton::Left; return true;
     case Qt::RightButton: out = MouseButton::Right; return true;
     case Qt::MiddleButton: out = MouseButton::Middle; return true;
+    case Qt::BackButton: out = MouseButton::Extra1; return true;
+    case Qt::ForwardButton: out = MouseButton::Extra2; return true;
     default: return false;
   }
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "platform/backend/qt/input_hold.h"
 #include "platform/backend/qt/input_map.h"
 #include "platform/vcl/forms.h"
 
@@ -58,11 +59,13 @@ void SaverView::moveEvent(QMoveEvent* e) {
 SaverWindow::SaverWindow(QtBackend& backend, vcl::TForm& form, WindowEvents& events)
     : m_backend(backend), m_form(form), m_events(events) {
   m_view = std::make_unique<SaverView>(*this, true);
+  m_hold = std::make_unique<InputHold>(*m_view);
   m_backend.Register(this);
 }
 
 SaverWindow::~SaverWindow() {
   m_backend.Unregister(this);
+  m_hold.reset();
   if (m_grabbed) m_view->releaseKeyboard();
   m_covers.clear();
   m_view.reset();
@@ -98,6 +101,7 @@ void SaverWindow::GoFullScreen() {
   m_view->raise();
   m_view->activateWindow();
   m_view->setFocus(Qt::ActiveWindowFocusReason);
+  if (!m_backend.BoxOpen()) m_hold->Hold(true);
 }
 
 void SaverWindow::ShowCovers() {
@@ -117,6 +121,7 @@ void SaverWindow::ShowCovers() {
 }
 
 void SaverWindow::Hide() {
+  m_hold->Release();
   if (m_grabbed) {
     m_view->releaseKeyboard();
     m_grabbed = false;
@@ -201,9 +206,9 @@ void SaverWindow::KeyDown(QKeyEvent* e) {
 
 void SaverWindow::KeyUp(QKeyEvent* e) {
   e->accept();
-  // The display sends a release before every repeated press: only the
-  // real release counts.
-  if (e->isAutoRepeat()) return;
+  // Unless the server sends repeats as presses alone, a release before a
+  // repeated press is told by that press: only the real release counts.
+  if (e->isAutoRepeat() && !m_hold->DetectableRepeat()) return;
   Safely([&] { m_events.NativeKeyUp(VirtualKey(*e), ShiftState(e->modifiers(), QGuiApplication::mouseButtons())); });
 }
 
@@ -257,6 +262,7 @@ void SaverWindow::Move(int left, int top) {
 
 void SaverWindow::GoOffscreen(int left, int top) {
   m_offscreen = true;
+  m_hold->Release();
   for (auto& c : m_covers) c->hide();
   m_view->setWindowState(Qt::WindowNoState);
   QPoint logical = m_screen.topLeft() + QPoint(int(std::floor(left / m_dpr)), int(std::floor(top / m_dpr)));
@@ -290,6 +296,7 @@ void SaverWindow::CheckPulledBack() {
 
 void SaverWindow::BoxOpening() {
   // The box must get the keys.
+  m_hold->Release();
   if (m_grabbed) {
     m_view->releaseKeyboard();
     m_grabbed = false;
@@ -297,6 +304,7 @@ void SaverWindow::BoxOpening() {
 }
 
 void SaverWindow::BoxClosed() {
+  if (m_shown && !m_offscreen) m_hold->Hold(true);
   if (m_offscreen && m_view->isVisible()) {
     m_view->activateWindow();
     m_view->grabKeyboard();

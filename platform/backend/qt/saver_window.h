@@ -14,6 +14,7 @@
 
 namespace backend::qt {
 
+class InputHold;
 class SaverWindow;
 
 class SaverView : public QWidget {
@@ -97,6 +98,7 @@ class SaverWindow : public QtPeer {
   std::unique_ptr<ShmPresenter> m_shm;
   bool m_shm_tried = false;
   bool m_direct = false;
+  std::unique_ptr<InputHold> m_hold;
   QImage m_image;
   const void* m_image_bits = nullptr;
   QRect m_screen;  // logical
