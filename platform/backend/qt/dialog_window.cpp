@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/backend/qt/dialog_widgets.h"
+#include "platform/backend/qt/window_frame.h"
 #include "platform/vcl/forms.h"
 
 namespace backend::qt {
@@ -73,11 +75,27 @@ void DialogView::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
+void DialogView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // A dialog frame has no minimise; where the window manager minimises it
+  // all the same, it comes back at once, or the program would run with
+  // nothing on the screen.
+  if (e->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!(windowState() & Qt::WindowMinimized)) return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+  });
+}
+
 // --- DialogWindow ---
 
 DialogWindow::DialogWindow(QtBackend& backend, vcl::TForm& form, WindowEvents& events)
     : m_backend(backend), m_form(form), m_events(events) {
   m_view = std::make_unique<DialogView>(*this);
+  m_frame = std::make_unique<WindowFrame>(*m_view, [this] { FrameChanged(); });
   m_view->setPalette(DialogPalette());
   m_view->setFont(FontOf(form.Font()));
   m_syncing = true;
@@ -93,6 +111,7 @@ DialogWindow::~DialogWindow() {
   m_by_control.clear();
   // The widgets go with their window.
   m_bindings.clear();
+  m_frame.reset();
   m_view.reset();
 }
 
@@ -133,12 +152,16 @@ QWidget* DialogWindow::WidgetOf(const vcl::TControl* c) const {
 
 void DialogWindow::Show() {
   Sync();
-  QScreen* s = QtBackend::PrimaryScreen();
-  if (s && m_form.Position == vcl::TPosition::poScreenCenter) {
-    QRect g = s->geometry();
-    m_view->move(g.x() + (g.width() - m_view->width()) / 2, g.y() + (g.height() - m_view->height()) / 2);
+  // Centred as if unframed, then again with the frame that the window
+  // manager tells before it maps the window.
+  if (QtBackend::PrimaryScreen() && m_form.Position == vcl::TPosition::poScreenCenter) {
+    Centre(QMargins());
+    m_frame->OfferFixedDialog();
+    m_centred_frame = m_frame->Extents();
+    Centre(m_centred_frame);
   } else {
     m_view->move(m_form.Left(), m_form.Top());
+    m_frame->OfferFixedDialog();
   }
   m_view->show();
   m_view->raise();
@@ -157,6 +180,28 @@ void DialogWindow::Show() {
     }
   }
   m_shown = true;
+}
+
+void DialogWindow::Centre(const QMargins& frame) {
+  QScreen* s = QtBackend::PrimaryScreen();
+  if (!s) return;
+  QRect g = s->geometry();
+  QSize whole = m_view->size().grownBy(frame);
+  QPoint client(g.x() + (g.width() - whole.width()) / 2 + frame.left(),
+                g.y() + (g.height() - whole.height()) / 2 + frame.top());
+  // The client area's place (static gravity): the window manager puts its
+  // frame around it.
+  if (m_view->geometry().topLeft() != client) m_view->setGeometry(QRect(client, m_view->size()));
+}
+
+void DialogWindow::FrameChanged() {
+  // The frame that the window manager made differs from the one the
+  // window was centred for.
+  if (!m_shown || m_form.Position != vcl::TPosition::poScreenCenter) return;
+  QMargins frame = m_frame->Extents();
+  if (frame == m_centred_frame) return;
+  m_centred_frame = frame;
+  Centre(frame);
 }
 
 void DialogWindow::Hide() {

@@ -2,6 +2,7 @@
 // A dialog form's window: a fixed-size dialog centred on the screen, with
 // a widget for each control at its exact place. Widgets hand the user's
 // actions to the models and then follow the models.
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ namespace backend::qt {
 
 class Binding;
 class DialogWindow;
+class WindowFrame;
 
 class DialogView : public QWidget {
   Q_OBJECT
@@ -28,6 +30,7 @@ class DialogView : public QWidget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   DialogWindow& m_owner;
@@ -65,11 +68,16 @@ class DialogWindow : public QtPeer {
  private:
   void Build(vcl::TWinControl& parent, QWidget* parent_widget);
   void SetTabOrder();
+  // The whole window, frame counted, in the middle of the screen.
+  void Centre(const QMargins& frame);
+  void FrameChanged();
 
   QtBackend& m_backend;
   vcl::TForm& m_form;
   WindowEvents& m_events;
   std::unique_ptr<DialogView> m_view;
+  std::unique_ptr<WindowFrame> m_frame;
+  QMargins m_centred_frame;
   std::vector<std::unique_ptr<Binding>> m_bindings;
   std::map<const vcl::TControl*, Binding*> m_by_control;
   bool m_shown = false;
