@@ -8,17 +8,12 @@ frame::Tconfig* config = nullptr;
 
 const frame::Program& TheProgram() {
   static const frame::Program program{
-      "Ambrevin",
-      "Vessaro",
-      "QUINTARE",
-      [](vcl::TApplication& app) -> vcl::TForm* {
-        app.CreateForm(config, "Vessaro", "Ambrevin");
-        return config;
-      },
-      [](vcl::TApplication& app) -> frame::TSaverForm* {
-        app.CreateForm(SaveForm);
-        return SaveForm;
-      },
+      .title = "Ambrevin",
+      .key_prefix = "Vessaro",
+      .lock_name = "QUINTARE",
+      .speed_title = {"Ambrevin", 112},
+      .create_config = frame::CreateInto(config),
+      .create_saver = frame::CreateInto(SaveForm),
   };
   return program;
 }

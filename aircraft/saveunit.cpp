@@ -1,5 +1,6 @@
 #include "aircraft/saveunit.h"
 
+#include "aircraft/program.h"
 #include "sprites/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
@@ -130,7 +131,7 @@ void TSaveForm::FormActivate(TObject*) {
   SizeTemp();
 
   vcl::TIniFile ini(frame::kIniName);
-  frame::SetAnimationInterval(ini, "Vessaro", *AnimationTimer);
+  frame::SetAnimationInterval(ini, TheProgram().key_prefix, *AnimationTimer);
 }
 
 void TSaveForm::FormAnimate() {

@@ -26,12 +26,12 @@ StartInfo ReadStartInfo(int argc, char** argv) {
 int SaverMain(const Program& program, const StartInfo& start) {
   if (start.argument_text == "/wenlor") {
     vcl::Application->SetTitle(program.title);
-    vcl::TForm* config = program.create_config(*vcl::Application);
+    vcl::TForm* config = program.create_config(*vcl::Application, program);
     config->ShowModal();
     return 0;
   }
   if (start.previous_instance) return 0;
-  TSaverForm* form = program.create_saver(*vcl::Application);
+  TSaverForm* form = program.create_saver(*vcl::Application, program);
   form->AniMode = start.argument_text == "/ani";
   vcl::Application->Run();
   return 0;

@@ -2,6 +2,7 @@
 // What differs between the three programs, and the shared start-up.
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/vcl/forms.h"
 
@@ -12,15 +13,37 @@ class TSaverForm;
 inline constexpr const char* kIniName = "PELMORA.Ini";
 inline constexpr const char* kSection = "Screen Saver";
 
-struct Program {
-  const char* title;       // set in configuration mode
-  const char* key_prefix;  // of the settings keys
-  const char* lock_name;   // the earlier-instance lock: the program's name
-  // Creates the configuration form into the application's form variable.
-  std::function<vcl::TForm*(vcl::TApplication&)> create_config;
-  // Creates the saver form.
-  std::function<TSaverForm*(vcl::TApplication&)> create_saver;
+// The speed-only dialog's title label: its caption and its stored width,
+// which keeps it centred on the panel.
+struct SpeedTitle {
+  const char* caption = nullptr;
+  int width = 0;
 };
+
+// The table of per-program values; every use reads them from here.
+struct Program {
+  const char* title = nullptr;       // set in configuration mode
+  const char* key_prefix = nullptr;  // of the settings keys
+  const char* lock_name = nullptr;   // the earlier-instance lock: the program's name
+  SpeedTitle speed_title{};          // the sprite programs' speed-only dialog
+  // Create the configuration form and the saver form into the program's
+  // form variables; a form built from the table is handed this row.
+  std::function<vcl::TForm*(vcl::TApplication&, const Program&)> create_config{};
+  std::function<TSaverForm*(vcl::TApplication&, const Program&)> create_saver{};
+};
+
+// A creator for the table: makes a Form into its program-wide variable,
+// handing it the program's row when it is built from one.
+template <class Form>
+auto CreateInto(Form*& variable) {
+  return [&variable](vcl::TApplication& app, const Program& program) {
+    if constexpr (std::is_constructible_v<Form, vcl::TComponent*, const Program&>)
+      app.CreateForm(variable, program);
+    else
+      app.CreateForm(variable);
+    return variable;
+  };
+}
 
 // The start-up's record of what the platform handed over.
 struct StartInfo {

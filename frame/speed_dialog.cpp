@@ -12,11 +12,10 @@ using I = std::int64_t;
 
 namespace {
 
-vcl::FormDesc Description(const std::string& title_text) {
+vcl::FormDesc Description(const SpeedTitle& title) {
   // The title stays centred across the 284-pixel panel: its stored place
   // is centred on the panel and the caption is centred within it.
-  int title_width = title_text == "Ambrevin" ? 112 : 124;
-  int title_left = (284 - title_width) / 2;
+  int title_left = (284 - title.width) / 2;
   vcl::FormDesc d;
   d.class_name = "Tconfig";
   d.name = "config";
@@ -34,8 +33,8 @@ vcl::FormDesc Description(const std::string& title_text) {
        {{"Left", I{7}}, {"Top", I{8}}, {"Width", I{284}}, {"Height", I{169}},
         {"BevelInner", Ident{"bvRaised"}}, {"BevelOuter", Ident{"bvLowered"}}, {"TabOrder", I{0}}}},
       {"TLabel", "Title", "Panel1",
-       {{"Left", I{title_left}}, {"Top", I{16}}, {"Width", I{title_width}}, {"Height", I{29}},
-        {"Caption", title_text}, {"Alignment", Ident{"taCenter"}},
+       {{"Left", I{title_left}}, {"Top", I{16}}, {"Width", I{title.width}}, {"Height", I{29}},
+        {"Caption", std::string(title.caption)}, {"Alignment", Ident{"taCenter"}},
         {"Font.Color", Ident{"clWindowText"}}, {"Font.Height", I{24}},
         {"Font.Name", std::string("Arial")}, {"Font.Bold", true}}},
       {"TLabel", "Label3", "Panel1",
@@ -65,8 +64,8 @@ vcl::FormDesc Description(const std::string& title_text) {
 
 }  // namespace
 
-Tconfig::Tconfig(vcl::TComponent* owner, std::string key_prefix, const std::string& title_text)
-    : vcl::TForm(owner), m_prefix(std::move(key_prefix)) {
+Tconfig::Tconfig(vcl::TComponent* owner, const Program& program)
+    : vcl::TForm(owner), m_prefix(program.key_prefix) {
   Field("Panel1", Panel1);
   Field("Title", Title);
   Field("Label3", Label3);
@@ -76,7 +75,7 @@ Tconfig::Tconfig(vcl::TComponent* owner, std::string key_prefix, const std::stri
   Field("OKButton", OKButton);
   Publish("FormActivate", &Tconfig::FormActivate);
   Publish("speedscrollChange", &Tconfig::speedscrollChange);
-  Load(Description(title_text));
+  Load(Description(program.speed_title));
 }
 
 void Tconfig::FormActivate(TObject*) {

@@ -7,12 +7,14 @@
 
 namespace frame {
 
+struct Program;
+
 using vcl::TObject;
 
 class Tconfig : public vcl::TForm {
  public:
-  // title_text: the title label ("Ambrevin", "Ferrowyn's").
-  Tconfig(vcl::TComponent* owner, std::string key_prefix, const std::string& title_text);
+  // The key prefix and the title label come from the program's row.
+  Tconfig(vcl::TComponent* owner, const Program& program);
 
   vcl::TPanel* Panel1 = nullptr;
   vcl::TLabel* Title = nullptr;

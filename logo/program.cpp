@@ -8,17 +8,12 @@ frame::Tconfig* config = nullptr;
 
 const frame::Program& TheProgram() {
   static const frame::Program program{
-      "Ferrowyn",
-      "Ferrowyn",
-      "MORDAVEL",
-      [](vcl::TApplication& app) -> vcl::TForm* {
-        app.CreateForm(config, "Ferrowyn", "Ferrowyn's");
-        return config;
-      },
-      [](vcl::TApplication& app) -> frame::TSaverForm* {
-        app.CreateForm(SaveForm);
-        return SaveForm;
-      },
+      .title = "Ferrowyn",
+      .key_prefix = "Ferrowyn",
+      .lock_name = "MORDAVEL",
+      .speed_title = {"Ferrowyn's", 124},
+      .create_config = frame::CreateInto(config),
+      .create_saver = frame::CreateInto(SaveForm),
   };
   return program;
 }

@@ -1,5 +1,6 @@
 #include "logo/saveunit.h"
 
+#include "logo/program.h"
 #include "sprites/sprite_form.h"
 #include "art/art.h"
 #include "frame/program.h"
@@ -95,7 +96,7 @@ void TSaveForm::FormActivate(TObject*) {
   SizeTemp();
 
   vcl::TIniFile ini(frame::kIniName);
-  frame::SetAnimationInterval(ini, "Ferrowyn", *AnimationTimer);
+  frame::SetAnimationInterval(ini, TheProgram().key_prefix, *AnimationTimer);
 }
 
 void TSaveForm::FormAnimate() {

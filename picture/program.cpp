@@ -1,22 +1,17 @@
 #include "picture/program.h"
 
+#include "picture/cfgunit.h"
 #include "picture/saveunit.h"
 
 namespace torveka {
 
 const frame::Program& TheProgram() {
   static const frame::Program program{
-      "Corvalen",
-      "Corvalen",
-      "TORVEKA",
-      [](vcl::TApplication& app) -> vcl::TForm* {
-        app.CreateForm(config);
-        return config;
-      },
-      [](vcl::TApplication& app) -> frame::TSaverForm* {
-        app.CreateForm(SaveForm);
-        return SaveForm;
-      },
+      .title = "Corvalen",
+      .key_prefix = "Corvalen",
+      .lock_name = "TORVEKA",
+      .create_config = frame::CreateInto(config),
+      .create_saver = frame::CreateInto(SaveForm),
   };
   return program;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The TORVEKA program: its per-program values and forms.
 #include "frame/program.h"
-#include "picture/cfgunit.h"
 
 namespace torveka {
 

@@ -145,15 +145,17 @@ TEST(AircraftProgram, Values) {
   EXPECT_STREQ(p.key_prefix, "Vessaro");
   EXPECT_STREQ(p.lock_name, "QUINTARE");
   testenv::Environment env(640, 480, "QUINTARE");
-  vcl::TForm* dialog = p.create_config(env.App());
+  vcl::TForm* dialog = p.create_config(env.App(), p);
   ASSERT_EQ(dialog, quintare::config);
   EXPECT_EQ(quintare::config->Title->Caption(), "Ambrevin");
+  EXPECT_EQ(quintare::config->Title->Left(), 86);
+  EXPECT_EQ(quintare::config->Title->Width(), 112);
   EXPECT_EQ(quintare::config->Name(), "config");
 }
 
 TEST(AircraftProgram, CreatesTheSaverForm) {
   testenv::Environment env(640, 480, "QUINTARE");
-  frame::TSaverForm* form = quintare::TheProgram().create_saver(env.App());
+  frame::TSaverForm* form = quintare::TheProgram().create_saver(env.App(), quintare::TheProgram());
   ASSERT_EQ(form, quintare::SaveForm);
   EXPECT_EQ(form->Name(), "SaveForm");
   EXPECT_EQ(env.App().MainForm(), form);

@@ -25,12 +25,12 @@ Outcome Start(const std::string& args, bool previous_instance) {
   frame::Tconfig* config = nullptr;
   ProbeSaver* saver = nullptr;
   frame::Program program{
-      "Corvalen", "Corvalen", "TORVEKA",
-      [&](vcl::TApplication& app) -> vcl::TForm* {
-        app.CreateForm(config, "Corvalen", "Corvalen");
+      "Corvalen", "Corvalen", "TORVEKA", {"Corvalen", 124},
+      [&](vcl::TApplication& app, const frame::Program& row) -> vcl::TForm* {
+        app.CreateForm(config, row);
         return config;
       },
-      [&](vcl::TApplication& app) -> frame::TSaverForm* {
+      [&](vcl::TApplication& app, const frame::Program&) -> frame::TSaverForm* {
         app.CreateForm(saver);
         run.saver_made = true;
         return saver;

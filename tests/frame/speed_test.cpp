@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "frame/probe_saver.h"
+#include "frame/program.h"
 #include "frame/speed_dialog.h"
 #include "support/environment.h"
 
@@ -9,6 +10,12 @@ namespace {
 
 using testenv::Environment;
 using testenv::ProbeSaver;
+
+// The speed-only dialog is built from a program's row.
+const frame::Program kQuintare{
+    .title = "Ambrevin", .key_prefix = "Vessaro", .lock_name = "QUINTARE", .speed_title = {"Ambrevin", 112}};
+const frame::Program kMordavel{
+    .title = "Ferrowyn", .key_prefix = "Ferrowyn", .lock_name = "MORDAVEL", .speed_title = {"Ferrowyn's", 124}};
 
 // A stored speed turned into the animation interval at activation.
 struct StepCase {
@@ -76,7 +83,7 @@ TEST(SpeedDialog, LoadWritesBackWhatTheScrollBarChanged) {
     if (c.stored) env.SetIni(std::string("[Screen Saver]\nVessaro-Speed=") + c.stored + "\n");
     env.App().SetTitle("Ambrevin");
     frame::Tconfig* config = nullptr;
-    env.App().CreateForm(config, "Vessaro", "Ambrevin");
+    env.App().CreateForm(config, kQuintare);
     int writes = 0;
     auto change = config->speedscroll->OnChange;
     config->speedscroll->OnChange = [&](vcl::TObject* s) { ++writes; change(s); };
@@ -98,7 +105,7 @@ TEST(SpeedDialog, LoadWritesBackWhatTheScrollBarChanged) {
 TEST(SpeedDialog, UserScrollingWritesEachNewPosition) {
   Environment env(640, 480, "QUINTARE");
   frame::Tconfig* config = nullptr;
-  env.App().CreateForm(config, "Vessaro", "Ambrevin");
+  env.App().CreateForm(config, kQuintare);
   config->Show();
   std::vector<std::string> seen;
   auto change = config->speedscroll->OnChange;
@@ -129,7 +136,7 @@ TEST(SpeedDialog, RefusedWriteShowsABoxAndKeepsThePosition) {
   chmod(env.Ini().c_str(), 0444);
   env.App().SetTitle("Ferrowyn");
   frame::Tconfig* config = nullptr;
-  env.App().CreateForm(config, "Ferrowyn", "Ferrowyn's");
+  env.App().CreateForm(config, kMordavel);
   config->Show();
   // The load moved the scroll bar from 5 to 3, and its write-back failed.
   EXPECT_EQ(config->speedscroll->Position(), 3);
@@ -147,7 +154,7 @@ TEST(SpeedDialog, RefusedWriteShowsABoxAndKeepsThePosition) {
 TEST(SpeedDialog, Layout) {
   Environment env(640, 480, "MORDAVEL");
   frame::Tconfig* config = nullptr;
-  env.App().CreateForm(config, "Ferrowyn", "Ferrowyn's");
+  env.App().CreateForm(config, kMordavel);
   EXPECT_EQ(config->Caption(), "Configuration");
   EXPECT_EQ(config->BorderStyle, vcl::TBorderStyle::bsDialog);
   EXPECT_EQ(config->StoredClientWidth(), 298);
@@ -155,6 +162,9 @@ TEST(SpeedDialog, Layout) {
   EXPECT_EQ(config->ActiveControl, config->OKButton);
   EXPECT_EQ(config->Title->Caption(), "Ferrowyn's");
   EXPECT_EQ(config->Title->Parent(), config->Panel1);
+  // Centred on the 284-pixel panel at the row's width.
+  EXPECT_EQ(config->Title->Left(), 80);
+  EXPECT_EQ(config->Title->Width(), 124);
   EXPECT_EQ(config->speedscroll->Left(), 48);
   EXPECT_EQ(config->speedscroll->Width(), 193);
   EXPECT_EQ(config->speedscroll->Position(), 5);

@@ -141,14 +141,16 @@ TEST(LogoProgram, Values) {
   EXPECT_STREQ(p.key_prefix, "Ferrowyn");
   EXPECT_STREQ(p.lock_name, "MORDAVEL");
   testenv::Environment env(640, 480, "MORDAVEL");
-  vcl::TForm* dialog = p.create_config(env.App());
+  vcl::TForm* dialog = p.create_config(env.App(), p);
   ASSERT_EQ(dialog, mordavel::config);
   EXPECT_EQ(mordavel::config->Title->Caption(), "Ferrowyn's");
+  EXPECT_EQ(mordavel::config->Title->Left(), 80);
+  EXPECT_EQ(mordavel::config->Title->Width(), 124);
 }
 
 TEST(LogoProgram, CreatesTheSaverForm) {
   testenv::Environment env(640, 480, "MORDAVEL");
-  frame::TSaverForm* form = mordavel::TheProgram().create_saver(env.App());
+  frame::TSaverForm* form = mordavel::TheProgram().create_saver(env.App(), mordavel::TheProgram());
   ASSERT_EQ(form, mordavel::SaveForm);
   EXPECT_EQ(form->Name(), "SaveForm");
 }
