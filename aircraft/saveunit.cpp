@@ -1,5 +1,8 @@
 #include "aircraft/saveunit.h"
 
+#include <array>
+#include <cstddef>
+
 #include "aircraft/program.h"
 #include "sprites/sprite_form.h"
 #include "art/art.h"
@@ -17,7 +20,7 @@ using win::Add16;
 using win::LongInt;
 using win::RangeInt;
 using win::RangeWord;
-using sprites::DrawFrom;
+using win::Word;
 using sprites::HeightOf;
 using sprites::ImageDesc;
 using sprites::WidthOf;
@@ -25,6 +28,30 @@ using sprites::WidthOf;
 namespace {
 
 constexpr unsigned kDesignInterval = 100;
+
+// Where a crossing ends: at or beyond the right limit, only beyond it, or
+// beyond the left limit (the flights that go right to left).
+enum class Out { AtRight, PastRight, PastLeft };
+
+// One aircraft's flight. Each tick an active one steps across and up or
+// down; once out it comes back in on its starting side at a random height
+// and waits; a waiting one starts again when Random(chance) == hit.
+struct Flight {
+  Out out;
+  Integer step;         // across, per tick
+  bool wobbles;         // first down by up to 9, then up by up to 9, then by dy
+  Integer dy;           // the vertical step, down positive (after any wobble)
+  Word restart_below;   // a restart's height is at least this far down
+  Word chance, hit;
+};
+
+constexpr std::array<Flight, 5> kFlights{{
+    {Out::AtRight, 30, true, 0, 0, 75, 3},         // left to right, wobbling
+    {Out::PastLeft, -60, false, -10, 200, 35, 7},  // right to left, climbing
+    {Out::PastRight, 60, false, 10, 0, 30, 9},     // left to right, descending
+    {Out::PastLeft, -60, false, 5, 0, 60, 11},     // right to left, descending slowly
+    {Out::AtRight, 30, true, -5, 0, 40, 3},        // left to right, wobbling, drifting up
+}};
 
 }  // namespace
 
@@ -141,111 +168,35 @@ void TSaveForm::FormAnimate() {
 }
 
 void TSaveForm::Move() {
-  // Sprite 1: left to right, wobbling.
-  {
-    TRect& r = DrawRect1;
-    const Integer w = WidthOf(Sprite1), h = HeightOf(Sprite1);
-    if (r.Left >= RightLimit) {
-      r.Left = LeftLimit;
-      r.Top = DrawFrom(ScreenHeight);
+  for (std::size_t i = 0; i < kFlights.size(); ++i) {
+    const Flight& f = kFlights[i];
+    sprites::SpriteEntry& s = m_sprites[i];
+    bool& active = *m_active[i];
+    TRect& r = *s.draw;
+    const Integer w = WidthOf(s.picture), h = HeightOf(s.picture);
+    const bool out = f.out == Out::AtRight     ? r.Left >= RightLimit
+                     : f.out == Out::PastRight ? r.Left > RightLimit
+                                               : r.Left < LeftLimit;
+    if (out) {
+      r.Left = f.out == Out::PastLeft ? RightLimit : LeftLimit;
+      r.Top = RangeInt(win::AddWord(vcl::Random(RangeWord(ScreenHeight)), f.restart_below));
       r.Right = Add16(r.Left, w);
       r.Bottom = Add16(r.Top, h);
-      Active1 = false;
+      active = false;
     }
-    if (Active1) {
-      LastRect1 = DrawRect1;
-      r.Left = Add16(r.Left, 30);
+    if (active) {
+      *s.last = r;
+      r.Left = Add16(r.Left, f.step);
       r.Right = Add16(r.Left, w);
-      r.Top = RangeInt(LongInt(r.Top) + vcl::Random(10));
-      r.Top = RangeInt(LongInt(r.Top) - vcl::Random(10));
+      if (f.wobbles) {
+        r.Top = RangeInt(LongInt(r.Top) + vcl::Random(10));
+        r.Top = RangeInt(LongInt(r.Top) - vcl::Random(10) + f.dy);
+      } else {
+        r.Top = Add16(r.Top, f.dy);
+      }
       r.Bottom = Add16(r.Top, h);
-    } else if (vcl::Random(75) == 3) {
-      Active1 = true;
-    }
-  }
-  // Sprite 2: right to left, climbing; restarts at least 200 down.
-  {
-    TRect& r = DrawRect2;
-    const Integer w = WidthOf(Sprite2), h = HeightOf(Sprite2);
-    if (r.Left < LeftLimit) {
-      r.Left = RightLimit;
-      r.Top = RangeInt(win::AddWord(vcl::Random(RangeWord(ScreenHeight)), 200));
-      r.Right = Add16(r.Left, w);
-      r.Bottom = Add16(r.Top, h);
-      Active2 = false;
-    }
-    if (Active2) {
-      LastRect2 = DrawRect2;
-      r.Left = Add16(r.Left, -60);
-      r.Right = Add16(r.Left, w);
-      r.Top = Add16(r.Top, -10);
-      r.Bottom = Add16(r.Top, h);
-    } else if (vcl::Random(35) == 7) {
-      Active2 = true;
-    }
-  }
-  // Sprite 3: left to right, descending; reset only beyond the limit.
-  {
-    TRect& r = DrawRect3;
-    const Integer w = WidthOf(Sprite3), h = HeightOf(Sprite3);
-    if (r.Left > RightLimit) {
-      r.Left = LeftLimit;
-      r.Top = DrawFrom(ScreenHeight);
-      r.Right = Add16(r.Left, w);
-      r.Bottom = Add16(r.Top, h);
-      Active3 = false;
-    }
-    if (Active3) {
-      LastRect3 = DrawRect3;
-      r.Left = Add16(r.Left, 60);
-      r.Right = Add16(r.Left, w);
-      r.Top = Add16(r.Top, 10);
-      r.Bottom = Add16(r.Top, h);
-    } else if (vcl::Random(30) == 9) {
-      Active3 = true;
-    }
-  }
-  // Sprite 4: right to left, descending slowly.
-  {
-    TRect& r = DrawRect4;
-    const Integer w = WidthOf(Sprite4), h = HeightOf(Sprite4);
-    if (r.Left < LeftLimit) {
-      r.Left = RightLimit;
-      r.Top = DrawFrom(ScreenHeight);
-      r.Right = Add16(r.Left, w);
-      r.Bottom = Add16(r.Top, h);
-      Active4 = false;
-    }
-    if (Active4) {
-      LastRect4 = DrawRect4;
-      r.Left = Add16(r.Left, -60);
-      r.Right = Add16(r.Left, w);
-      r.Top = Add16(r.Top, 5);
-      r.Bottom = Add16(r.Top, h);
-    } else if (vcl::Random(60) == 11) {
-      Active4 = true;
-    }
-  }
-  // Sprite 5: left to right, wobbling with a drift upward.
-  {
-    TRect& r = DrawRect5;
-    const Integer w = WidthOf(Sprite5), h = HeightOf(Sprite5);
-    if (r.Left >= RightLimit) {
-      r.Left = LeftLimit;
-      r.Top = DrawFrom(ScreenHeight);
-      r.Right = Add16(r.Left, w);
-      r.Bottom = Add16(r.Top, h);
-      Active5 = false;
-    }
-    if (Active5) {
-      LastRect5 = DrawRect5;
-      r.Left = Add16(r.Left, 30);
-      r.Right = Add16(r.Left, w);
-      r.Top = RangeInt(LongInt(r.Top) + vcl::Random(10));
-      r.Top = RangeInt(LongInt(r.Top) - vcl::Random(10) - 5);
-      r.Bottom = Add16(r.Top, h);
-    } else if (vcl::Random(40) == 3) {
-      Active5 = true;
+    } else if (vcl::Random(f.chance) == f.hit) {
+      active = true;
     }
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The aircraft saver's window: five masked aircraft crossing the screen,
 // or the live desktop in desktop mode.
+#include <array>
+
 #include "platform/vcl/image.h"
 #include "platform/win/checked.h"
 #include "platform/win/rect.h"
@@ -55,7 +57,9 @@ class TSaveForm : public sprites::TSpriteSaverForm {
 
  private:
   static vcl::FormDesc Description();
+  // Each aircraft's flight, in list order.
   void Move();
+  std::array<bool*, 5> m_active{&Active1, &Active2, &Active3, &Active4, &Active5};
 };
 
 // The program's form variable.
