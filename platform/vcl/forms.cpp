@@ -14,7 +14,7 @@ TApplication* Application = nullptr;
 TForm::TForm(TComponent* owner) : TWinControl(owner) {}
 
 TForm::~TForm() {
-  for (TTimer* t : Timers()) t->Stop();
+  StopTimers();
   m_peer.reset();
 }
 
@@ -195,11 +195,9 @@ void TForm::Close() {
   else if (m_peer) m_peer->Hide();
 }
 
-std::vector<TTimer*> TForm::Timers() const {
-  std::vector<TTimer*> timers;
+void TForm::StopTimers() {
   for (const auto& c : Components())
-    if (auto* t = dynamic_cast<TTimer*>(c.get())) timers.push_back(t);
-  return timers;
+    if (auto* t = dynamic_cast<TTimer*>(c.get())) t->Stop();
 }
 
 void TForm::NativeKeyDown(std::uint16_t, unsigned) {}
@@ -257,15 +255,19 @@ static std::string DefaultTitle(const std::string& exe_name) {
   return base;
 }
 
+template <class F>
+void TApplication::ForEachForm(F&& f) {
+  for (const auto& c : Components())
+    if (auto* form = dynamic_cast<TForm*>(c.get())) f(*form);
+}
+
 TApplication::TApplication(const std::string& exe_name)
     : TComponent(nullptr), m_title(DefaultTitle(exe_name)) {
   Application = this;
 }
 
 TApplication::~TApplication() {
-  for (const auto& c : Components())
-    if (auto* f = dynamic_cast<TForm*>(c.get()))
-      for (TTimer* t : f->Timers()) t->Stop();
+  ForEachForm([](TForm& f) { f.StopTimers(); });
   if (Application == this) Application = nullptr;
 }
 
@@ -284,11 +286,8 @@ void TApplication::Terminate() {
   if (m_terminated) return;
   m_terminated = true;
   // Timers stop first, then what the forms own goes, then the loop ends.
-  for (const auto& c : Components())
-    if (auto* f = dynamic_cast<TForm*>(c.get()))
-      for (TTimer* t : f->Timers()) t->Stop();
-  for (const auto& c : Components())
-    if (auto* f = dynamic_cast<TForm*>(c.get())) f->ReleaseResources();
+  ForEachForm([](TForm& f) { f.StopTimers(); });
+  ForEachForm([](TForm& f) { f.ReleaseResources(); });
   backend::Current().QuitLoop();
 }
 

@@ -67,8 +67,8 @@ class TForm : public TWinControl, public backend::WindowEvents {
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
 
-  // The form's timers, for the close path.
-  std::vector<TTimer*> Timers() const;
+  // Stops the form's timers: the first step of the close path.
+  void StopTimers();
   // Called on the close path after the timers stop: release what the form
   // owns beyond its components (a desktop device context).
   virtual void ReleaseResources() {}
@@ -186,6 +186,8 @@ class TApplication : public TComponent {
   win::RandomGenerator& Rng() { return m_rng; }
 
  private:
+  template <class F>
+  void ForEachForm(F&& f);
   std::string m_title;
   TForm* m_main_form = nullptr;
   bool m_terminated = false;

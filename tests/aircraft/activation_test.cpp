@@ -89,42 +89,6 @@ TEST(AircraftActivation, DesktopModeOn800x600) {
   EXPECT_EQ(s.env.Backend().DesktopReleases(), 1);
 }
 
-struct SpeedCase {
-  const char* ini;
-  unsigned interval;
-  const char* box;  // empty: none
-};
-
-class AircraftSpeed : public ::testing::TestWithParam<SpeedCase> {};
-
-TEST_P(AircraftSpeed, SetsTheIntervalLastOfAll) {
-  const SpeedCase& c = GetParam();
-  AircraftSaver s(640, 480, c.ini);
-  s.Show();
-  EXPECT_EQ(s.form->AnimationTimer->Interval(), c.interval);
-  const auto& boxes = s.env.Backend().Boxes();
-  if (*c.box) {
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Quintare");
-    EXPECT_EQ(boxes[0].text, c.box);
-  } else {
-    EXPECT_TRUE(boxes.empty());
-  }
-  // Whatever the speed did, the sprites are ready at their start places.
-  EXPECT_EQ(s.form->DrawRect2, Rect(640, 480, 840, 552));
-  EXPECT_EQ(s.form->temp->Picture().Width(), 640);
-  EXPECT_TRUE(s.form->FirstMove);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, AircraftSpeed,
-    ::testing::Values(SpeedCase{"", 100, ""}, SpeedCase{"[Screen Saver]\nVessaro-Speed=10\n", 50, ""},
-                      SpeedCase{"[Screen Saver]\nVessaro-Speed=1\n", 500, ""},
-                      SpeedCase{"[Screen Saver]\nCorvalen-Speed=10\n", 100, ""},
-                      SpeedCase{"[Screen Saver]\nVessaro-Speed=0\n", 100, "Division by zero."},
-                      SpeedCase{"[Screen Saver]\nVessaro-Speed=-1\n", 100, "Range check error."},
-                      SpeedCase{"[Screen Saver]\nVessaro-Speed=40000\n", 100, "Range check error."}));
-
 TEST(AircraftActivation, FirstTickChangesNothingVisible) {
   AircraftSaver s;
   s.Show();

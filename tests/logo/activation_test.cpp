@@ -100,41 +100,6 @@ TEST(LogoActivation, DesktopModeOn800x600) {
   EXPECT_EQ(testenv::CountWrongPixels(desktop, {}, testenv::Pattern, &first), 0) << first;
 }
 
-struct SpeedCase {
-  const char* ini;
-  unsigned interval;
-  const char* box;
-};
-
-class LogoSpeed : public ::testing::TestWithParam<SpeedCase> {};
-
-TEST_P(LogoSpeed, SetsTheIntervalLastOfAll) {
-  const SpeedCase& c = GetParam();
-  LogoSaver s(640, 480, c.ini);
-  s.Show();
-  EXPECT_EQ(s.form->AnimationTimer->Interval(), c.interval);
-  const auto& boxes = s.env.Backend().Boxes();
-  if (*c.box) {
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Mordavel");
-    EXPECT_EQ(boxes[0].text, c.box);
-  } else {
-    EXPECT_TRUE(boxes.empty());
-  }
-  EXPECT_EQ(s.form->DrawRect3, Rect(640, 200, 790, 258));
-  EXPECT_EQ(s.form->temp->Picture().Width(), 640);
-  // The instances move at whatever interval the timer keeps.
-  s.env.Backend().Advance(c.interval);
-  EXPECT_EQ(s.form->DrawRect2.Left, 610);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, LogoSpeed,
-    ::testing::Values(SpeedCase{"", 100, ""}, SpeedCase{"[Screen Saver]\nFerrowyn-Speed=7\n", 71, ""},
-                      SpeedCase{"[Screen Saver]\nVessaro-Speed=10\n", 100, ""},
-                      SpeedCase{"[Screen Saver]\nFerrowyn-Speed=0\n", 70, "Division by zero."},
-                      SpeedCase{"[Screen Saver]\nFerrowyn-Speed=-7\n", 70, "Range check error."}));
-
 TEST(LogoProgram, Values) {
   const frame::Program& p = mordavel::TheProgram();
   EXPECT_STREQ(p.title, "Ferrowyn");

@@ -99,11 +99,9 @@ void HeadlessBackend::Advance(unsigned ms) {
         next = it;
     if (next == m_timers.end()) break;
     m_now = std::max(m_now, next->second.due);
-    int id = next->first;
     next->second.due = m_now + Effective(next->second.interval);
     auto tick = next->second.tick;  // the tick may stop or restart its timer
     tick();
-    (void)id;
   }
   m_now = target;
 }

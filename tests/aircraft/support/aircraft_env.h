@@ -6,7 +6,7 @@
 #include <string>
 
 #include "aircraft/saveunit.h"
-#include "aircraft/support/sprite_screen.h"
+#include "sprites/support/sprite_screen.h"
 #include "support/environment.h"
 
 namespace testenv {

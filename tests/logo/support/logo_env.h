@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "aircraft/support/sprite_screen.h"
+#include "sprites/support/sprite_screen.h"
 #include "logo/saveunit.h"
 #include "support/environment.h"
 
