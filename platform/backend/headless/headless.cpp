@@ -60,6 +60,14 @@ unsigned HeadlessBackend::TimerInterval(int id) const {
   return it == m_timers.end() ? 0 : it->second.interval;
 }
 
+win::TimeOfDay HeadlessBackend::TimeOfDay() const {
+  if (!m_time_runs) return m_time;
+  constexpr std::uint64_t kDay = 24ull * 60 * 60 * 100;  // in hundredths
+  const std::uint64_t start = ((m_time.hour * 60ull + m_time.minute) * 60 + m_time.second) * 100 + m_time.hundredths;
+  const std::uint64_t t = (start + (m_now - m_time_from) / 10) % kDay;
+  return {std::uint8_t(t / 360000), std::uint8_t(t / 6000 % 60), std::uint8_t(t / 100 % 60), std::uint8_t(t % 100)};
+}
+
 void HeadlessBackend::MessageBox(const std::string& caption, const std::string& text, BoxIcon icon) {
   m_boxes.push_back(RecordedBox{caption, text, icon});
   if (on_box) on_box(*this, m_boxes.back());

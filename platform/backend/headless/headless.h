@@ -36,7 +36,7 @@ class HeadlessBackend : public Backend {
   void QuitLoop() override { m_quit = true; }
   void RunModal(vcl::TForm& form) override;
   void EndModal(vcl::TForm& form) override;
-  win::TimeOfDay TimeOfDay() const override { return m_time; }
+  win::TimeOfDay TimeOfDay() const override;
   void Flush() override { ++m_flushes; }
   win::DeviceSurface* Desktop() override;
   void DesktopReleased() override { ++m_desktop_releases; }
@@ -48,7 +48,11 @@ class HeadlessBackend : public Backend {
   // Advances to and fires exactly the next n timer ticks.
   void Tick(int n = 1);
   std::uint64_t Now() const { return m_now; }
-  void SetTimeOfDay(win::TimeOfDay t) { m_time = t; }
+  // The time of day runs with the virtual clock's milliseconds, from
+  // midnight or from the time RunTimeOfDay gives; SetTimeOfDay stops it at
+  // t, for tests that pin what a seeding reads.
+  void SetTimeOfDay(win::TimeOfDay t) { m_time = t; m_time_runs = false; }
+  void RunTimeOfDay(win::TimeOfDay t) { m_time = t; m_time_from = m_now; m_time_runs = true; }
   void SetTimerLimit(int n) { m_timer_limit = n; }
   int ActiveTimers() const { return int(m_timers.size()); }
   // The interval a running timer was started with, 0 if none.
@@ -84,6 +88,8 @@ class HeadlessBackend : public Backend {
   int m_width, m_height;
   std::uint64_t m_now = 0;
   win::TimeOfDay m_time{};
+  bool m_time_runs = true;
+  std::uint64_t m_time_from = 0;  // m_now when m_time was the time of day
   int m_next_timer = 1;
   int m_timer_limit = 32;
   std::map<int, Timer> m_timers;
