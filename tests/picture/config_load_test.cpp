@@ -223,4 +223,22 @@ TEST(ConfigLoadOnce, ASecondShowingLoadsNothing) {
   EXPECT_EQ(e.Key("Corvalen-Chg Delay"), "20");
 }
 
+// A stored folder over 255 characters is a folder that does not exist: the
+// loading stops there, and the stored text stays, byte for byte, until the
+// user chooses a folder.
+TEST(ConfigLoadLongFolder, KeepsTheStoredFolderUntilTheUserChoosesOne) {
+  ConfigEnv e;
+  e.Folder("bitmaps");  // the default folder is there to be taken
+  const std::string ini = Section("Corvalen-Directory=c:\\" + std::string(260, 'x') + "\nCorvalen-Chg Delay=45\n");
+  e.SetIni(ini);
+  auto& d = e.Open();
+  EXPECT_EQ(e.BoxTexts(), std::vector<std::string>{"Invalid filename."});
+  EXPECT_EQ(e.Env().IniText(), ini);
+  EXPECT_EQ(d.curdir->Directory(), "c:\\");
+  EXPECT_EQ(d.chgdelay->Text(), "10");
+  d.curdir->SetDirectory("c:\\bitmaps");
+  EXPECT_EQ(e.Key("Corvalen-Directory"), "c:\\bitmaps");
+  EXPECT_EQ(e.Key("Corvalen-Chg Delay"), "45");
+}
+
 }  // namespace

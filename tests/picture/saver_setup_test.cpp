@@ -154,6 +154,8 @@ struct FailCase {
 
 TEST(PictureSetup, FailuresLeaveTheStateSoFar) {
   std::string long_suite = "c:\\" + std::string(250, 'a') + "\\";  // 254 + "bitmaps"
+  // A stored folder over 255 characters is no folder, not the default one.
+  std::string long_folder = "Corvalen-Trails=1\nCorvalen-Directory=c:\\" + std::string(260, 'x') + "\n";
   const FailCase cases[] = {
       {"speed 0", "Corvalen-Speed=0\nCorvalen-Trails=1\n", "", "Division by zero.", 1, false, false},
       {"speed -1", "Corvalen-Speed=-1\nCorvalen-Trails=1\n", "", "Range check error.", 1, false, false},
@@ -164,6 +166,7 @@ TEST(PictureSetup, FailuresLeaveTheStateSoFar) {
        "Invalid filename.", 100, true, false},
       {"missing default folder", "", "c:\\gone\\", "Invalid filename.", 100, false, false},
       {"folder text over 255", "", long_suite.c_str(), "Invalid filename.", 100, false, false},
+      {"stored folder text over 255", long_folder.c_str(), "", "Invalid filename.", 100, true, false},
       {"delay 66", "Corvalen-Chg Delay=66\nCorvalen-Trails=1\n", "", "Range check error.", 100, true,
        true},
       {"delay -1", "Corvalen-Chg Delay=-1\n", "", "Range check error.", 100, false, true},

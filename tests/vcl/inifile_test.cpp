@@ -145,6 +145,14 @@ TEST_F(IniFileTest, TextsLongerThan255AreNeitherStoredNorRead) {
   // name another folder.
   Store("Corvalen-Directory=" + max + "q");
   EXPECT_EQ(m_ini.ReadString(kSaver, "Corvalen-Directory", "c:\\bitmaps"), "c:\\bitmaps");
+  // The store tells such a text from a missing one.
+  std::string stored = "untouched";
+  EXPECT_EQ(m_ini.ReadStored(kSaver, "Corvalen-Directory", stored), win::Stored::kTooLong);
+  EXPECT_EQ(stored, "");
+  EXPECT_EQ(m_ini.ReadStored(kSaver, "Corvalen-Missing", stored), win::Stored::kMissing);
+  Store("Corvalen-Directory=" + max);
+  EXPECT_EQ(m_ini.ReadStored(kSaver, "Corvalen-Directory", stored), win::Stored::kValue);
+  EXPECT_EQ(stored, max);
   Store("Corvalen-Speed=" + std::string(254, '0') + "07");
   EXPECT_EQ(m_ini.ReadInteger(kSaver, "Corvalen-Speed", 5), 5);
 }
