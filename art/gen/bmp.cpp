@@ -4,21 +4,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/win/bmp.h"
+#include "platform/win/gdi.h"
+
 namespace artgen {
-
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> encode_bmp(const Indexed& image, int bits, const Palette& palette) {
   if (bits != 1 && bits != 4 && bits != 8) throw std::invalid_argument("bits per pixel must be 1, 4 or 8");
@@ -30,45 +19,24 @@ std::vector<std::uint8_t> encode_bmp(const Indexed& image, int bits, const Palet
   for (std::uint8_t p : image.pixels)
     if (p >= colours) throw std::invalid_argument("pixel index beyond the colour table");
 
-  const std::uint32_t stride = ((std::uint32_t(image.width) * bits + 31) / 32) * 4;
-  const std::uint32_t data_size = stride * std::uint32_t(image.height);
-  const std::uint32_t offset = 14 + 40 + 4 * colours;
-
-  std::vector<std::uint8_t> out;
-  out.reserve(offset + data_size);
-  out.push_back('B');
-  out.push_back('M');
-  put32(out, offset + data_size);
-  put32(out, 0);
-  put32(out, offset);
-  put32(out, 40);
-  put32(out, std::uint32_t(image.width));
-  put32(out, std::uint32_t(image.height));  // positive: bottom-up
-  put16(out, 1);
-  put16(out, unsigned(bits));
-  put32(out, 0);  // BI_RGB
-  put32(out, data_size);
-  put32(out, 3780);  // 96 dots per inch
-  put32(out, 3780);
-  put32(out, colours);
-  put32(out, 0);
+  // The platform's own bitmap and writer, so that the pictures are the
+  // files the programs' reader is made for.
+  const win::PixelFormat format =
+      bits == 1 ? win::PixelFormat::Mono1 : bits == 4 ? win::PixelFormat::Pal4 : win::PixelFormat::Pal8;
+  win::Bitmap bm(image.width, image.height, format);
   for (unsigned i = 0; i < colours; ++i) {
-    Colour c = i < palette.size() ? palette[i] : Colour{};
-    out.push_back(c.b);
-    out.push_back(c.g);
-    out.push_back(c.r);
-    out.push_back(0);
+    const Colour c = i < palette.size() ? palette[i] : Colour{};
+    bm.Palette()[i] = win::RGBQuad{c.b, c.g, c.r, 0};
   }
-  for (int y = image.height - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(stride, 0);
+  bm.SetPaletteSize(int(colours));
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t* row = bm.Scanline(y);
     for (int x = 0; x < image.width; ++x) {
-      const unsigned bit = unsigned(x) * bits;
-      const unsigned shift = 8 - bits - bit % 8;
-      row[bit / 8] |= std::uint8_t(image.at(x, y) << shift);
+      const unsigned bit = unsigned(x) * unsigned(bits);
+      row[bit / 8] |= std::uint8_t(image.at(x, y) << (8 - bits - bit % 8));
     }
-    out.insert(out.end(), row.begin(), row.end());
   }
-  return out;
+  return win::WriteBmp(bm);
 }
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {

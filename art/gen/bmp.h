@@ -27,8 +27,9 @@ struct Indexed {
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-// A bitmap file of 1, 4 or 8 bits per pixel: BITMAPINFOHEADER, bottom-up,
-// uncompressed, a full colour table of 2^bits entries (missing entries black).
+// A bitmap file of 1, 4 or 8 bits per pixel, as the platform writes one:
+// 40-byte header, bottom-up, uncompressed, a full colour table of 2^bits
+// entries (missing entries black).
 std::vector<std::uint8_t> encode_bmp(const Indexed& image, int bits, const Palette& palette);
 
 // Throws std::runtime_error when the file cannot be written whole.

@@ -1,6 +1,7 @@
 #include "builtin.h"
 
 #include "lettering.h"
+#include "platform/win/gdi.h"
 
 namespace artgen {
 
@@ -52,10 +53,11 @@ void draw_frame(Indexed& img) {
 }  // namespace
 
 Palette standard16() {
-  return {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-          {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-          {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-          {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  // The platform's default colours of a 4-bit bitmap.
+  const win::Bitmap vga(1, 1, win::PixelFormat::Pal4);
+  Palette p;
+  for (int i = 0; i < 16; ++i) p.push_back({vga.Palette()[i].red, vga.Palette()[i].green, vga.Palette()[i].blue});
+  return p;
 }
 
 Indexed make_builtin() {
