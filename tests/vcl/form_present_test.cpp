@@ -114,3 +114,24 @@ TEST(FormPresentFailure, DrawnBeforeTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headless window's record of presents keeps the latest ones in fixed
+// room and counts them all, so that a long run keeps its memory.
+TEST(HeadlessPresentRecord, KeepsTheLatestAndCountsAll) {
+  backend::PresentRecord record;
+  const std::size_t kept = backend::PresentRecord::kKept;
+  for (std::size_t i = 0; i < 3 * kept + 5; ++i) record.Add(win::IntRect{int(i), 0, int(i) + 1, 1});
+  EXPECT_EQ(record.Total(), 3 * kept + 5);
+  const std::vector<win::IntRect> rects = record.Rects();
+  ASSERT_EQ(rects.size(), kept);
+  EXPECT_EQ(rects.front().left, int(2 * kept + 5));
+  EXPECT_EQ(rects.back().left, int(3 * kept + 4));
+  for (std::size_t i = 1; i < rects.size(); ++i) ASSERT_EQ(rects[i].left, rects[i - 1].left + 1);
+  record.Clear();
+  EXPECT_EQ(record.Total(), 0u);
+  EXPECT_TRUE(record.Rects().empty());
+}
+
+}  // namespace
