@@ -263,6 +263,27 @@ void ToMono(Op op, const Plan& p, const Source* src, Bitmap& dst, std::uint32_t 
   }
 }
 
+// A plain copy from a 32-bit bitmap onto a presented one: where the target
+// still holds what the last such copy left there, only what was drawn in
+// the source since is written; otherwise all of it, and the copy becomes
+// the source's record.
+template <class Write>
+void CopyOntoPresented(Bitmap& source, const Bitmap& target, const Plan& plan, Write& write) {
+  Bitmap::CopyRecord& copied = source.Copied();
+  const bool target_holds_source = copied.target == &target && copied.target_id == target.Id() &&
+                                   copied.target_writes == target.Writes() && copied.dx == -plan.dx &&
+                                   copied.dy == -plan.dy && copied.area.Contains(plan.out);
+  if (target_holds_source) {
+    for (const IntRect& d : source.Drawn()) write(Intersect(d.Offset(-plan.dx, -plan.dy), plan.out));
+    source.Drawn().RemoveInside(plan.out.Offset(plan.dx, plan.dy));
+  } else {
+    write(plan.out);
+    copied = Bitmap::CopyRecord{&target, target.Id(), 0, -plan.dx, -plan.dy, plan.out};
+    source.Drawn().Clear();
+  }
+  copied.target_writes = target.Writes();
+}
+
 }  // namespace
 
 bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, int sh,
@@ -415,24 +436,8 @@ bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, in
   };
   const bool recorded_copy = op == Op::Copy && plan.identity && dbmp->TracksChanges() && sbmp &&
                              sbmp != dbmp && sbmp->Format() == PixelFormat::Xrgb32;
-  if (!recorded_copy) {
-    write(plan.out);
-    return true;
-  }
-  Bitmap::CopyRecord& copied = sbmp->Copied();
-  const bool target_holds_source = copied.target == dbmp && copied.target_id == dbmp->Id() &&
-                                   copied.target_writes == dbmp->Writes() &&
-                                   copied.dx == -plan.dx && copied.dy == -plan.dy &&
-                                   copied.area.Contains(plan.out);
-  if (target_holds_source) {
-    for (const IntRect& d : sbmp->Drawn()) write(Intersect(d.Offset(-plan.dx, -plan.dy), plan.out));
-    sbmp->Drawn().RemoveInside(plan.out.Offset(plan.dx, plan.dy));
-  } else {
-    write(plan.out);
-    copied = Bitmap::CopyRecord{dbmp, dbmp->Id(), 0, -plan.dx, -plan.dy, plan.out};
-    sbmp->Drawn().Clear();
-  }
-  copied.target_writes = dbmp->Writes();
+  if (recorded_copy) CopyOntoPresented(*sbmp, *dbmp, plan, write);
+  else write(plan.out);
   return true;
 }
 
