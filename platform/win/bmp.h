@@ -1,9 +1,11 @@
 #pragma once
 // Bitmap files: Windows (every header up to V5) and OS/2 headers; 1, 4, 8,
 // 16, 24 and 32 bits per pixel; uncompressed, RLE4, RLE8 and bit fields;
-// bottom-up and top-down. 1, 4 and 8-bit files stay paletted (a 1-bit file
-// with a black and white palette becomes a monochrome bitmap, any other
-// 1-bit file a 4-bit one); deeper files become 32-bit bitmaps.
+// bottom-up and top-down. 1, 4 and 8-bit files stay paletted unless read
+// expanded (a 1-bit file with a black and white palette becomes a
+// monochrome bitmap either way, any other 1-bit file a 4-bit one); deeper
+// files become 32-bit bitmaps. RLE runs that reach into a row's padding are
+// cut at the row's end.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,9 @@
 // file, and the ways to close.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/win/profile.h"
@@ -18,14 +20,16 @@ struct DialogCase {
   ProgramInfo program;
   int width, height;           // the client area
   int right_arrow_x, arrow_y;  // inside the speed bar's right arrow
+  int bar_x, bar_y, bar_w;     // the speed bar, 17 high
+  int ok_x, ok_y;              // the OK button, 68 x 37
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.program.title; }
 
 // The speed bar's place in each dialog, from its parents' places.
-const DialogCase kQuintare{Quintare(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};
-const DialogCase kMordavel{Mordavel(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8};
-const DialogCase kTorveka{Torveka(), 496, 239, 296 + 33 + 129 - 8, 129 + 16 + 8};
+const DialogCase kQuintare{Quintare(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8, 7 + 48, 8 + 92, 193, 216, 136};
+const DialogCase kMordavel{Mordavel(), 298, 182, 7 + 48 + 193 - 8, 8 + 92 + 8, 7 + 48, 8 + 92, 193, 216, 136};
+const DialogCase kTorveka{Torveka(), 496, 239, 296 + 33 + 129 - 8, 129 + 16 + 8, 296 + 33, 129 + 16, 129, 422, 196};
 
 class DialogTest : public RealDisplay, public ::testing::WithParamInterface<DialogCase> {
  protected:
@@ -100,6 +104,32 @@ TEST_P(DialogTest, EachKeyOnTheSpeedBarStoresTheSpeedTowardsItsArrow) {
     EXPECT_TRUE(WaitForSpeed(k.from_five)) << k.key << " at 5 stored " << Speed().value_or("(none)");
     speed = k.from_five;
   }
+  EXPECT_TRUE(p->Running());
+}
+
+// The focus shows: OK's look changes when the focus leaves it for the
+// speed bar, and the speed bar's when it comes.
+TEST_P(DialogTest, TheFocusedControlShowsAMark) {
+  auto p = Open();
+  const DialogCase& c = GetParam();
+  auto ok = [&] { return X().ReadScreen(m_window.x + c.ok_x, m_window.y + c.ok_y, 68, 37); };
+  auto bar = [&] { return X().ReadScreen(m_window.x + c.bar_x, m_window.y + c.bar_y, c.bar_w, 17); };
+  // Once drawn: not one colour, and the same on two looks.
+  auto drawn = [](const std::function<std::vector<std::uint32_t>()>& read) {
+    std::vector<std::uint32_t> last;
+    WaitFor([&] {
+      std::vector<std::uint32_t> now = read();
+      bool done = now == last && std::count(now.begin(), now.end(), now.front()) != std::ptrdiff_t(now.size());
+      last = std::move(now);
+      return done;
+    });
+    return last;
+  };
+  const auto ok_focused = drawn(ok), bar_plain = drawn(bar);
+  X().Focus(m_window.id);
+  Xdotool({"key", "Tab"});
+  EXPECT_TRUE(WaitFor([&] { return ok() != ok_focused; }, 10s)) << "OK looked the same with the focus";
+  EXPECT_TRUE(WaitFor([&] { return bar() != bar_plain; }, 10s)) << "the speed bar looks the same with the focus";
   EXPECT_TRUE(p->Running());
 }
 

@@ -3,6 +3,7 @@
 // writes to the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -204,12 +205,17 @@ TEST_F(PictureDialog, NoWayOfPastingPutsTextIntoTheDelayBox) {
   Click(x + w - 3, y + h / 2);
   for (const PasteCase& c : cases) {
     Settle();
-    const int text_end = LastDarkColumn(x + 2, y + 3, w - 4, h - 6);
+    // The caret blinks: of three looks 350 ms apart, one sees it.
+    int text_end = -1;
+    for (int look = 0; look < 3; ++look) {
+      if (look > 0) std::this_thread::sleep_for(350ms);
+      text_end = std::max(text_end, LastDarkColumn(x + 2, y + 3, w - 4, h - 6));
+    }
     ASSERT_GT(text_end, 0) << "no text shown";
     Xdotool(c.xdotool);
     Settle();
     // Nothing appeared after the text and its caret.
-    EXPECT_LE(LastDarkColumn(x + 2, y + 3, w - 4, h - 6), text_end + 2) << c.name;
+    EXPECT_LE(LastDarkColumn(x + 2, y + 3, w - 4, h - 6), text_end + 1) << c.name;
     EXPECT_EQ(Key("Corvalen-Chg Delay"), "30") << c.name;
   }
   EXPECT_TRUE(m_program->Running());

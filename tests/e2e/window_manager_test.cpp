@@ -194,7 +194,7 @@ TEST_P(DialogUnderOpenbox, ItsWholeFrameIsCentredAndItIsOfferedAsAFixedDialog) {
   auto client = FindClient("Configuration");
   ASSERT_TRUE(client.has_value()) << p->Stderr();
   const int sw = X().ScreenWidth(), sh = X().ScreenHeight();
-  std::vector<int> frame;
+  std::vector<int> frame(4, 0);
   bool centred = WaitFor([&] {
     xcb_window_t top = Wm().TopOf(*client);
     auto g = Wm().Geometry(top);
@@ -241,7 +241,7 @@ TEST_F(UnderOpenbox, TheSaverHoldsTheKeysOnceFreeAndAnAltTabStillClosesItOnARele
   Wm().MapWindow();
   // Another client holds the keyboard and the pointer while the saver
   // comes up; the saver takes them once they are free.
-  ASSERT_TRUE(Wm().Grab());
+  ASSERT_TRUE(WaitFor([&] { return Wm().Grab(); }, 10s));
   auto p = Start(Quintare().exe);
   ASSERT_TRUE(WaitForFullScreen().has_value()) << p->Stderr();
   Settle();

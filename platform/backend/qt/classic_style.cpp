@@ -1,5 +1,6 @@
 #include "platform/backend/qt/classic_style.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -11,11 +12,14 @@
 namespace backend::qt {
 
 namespace {
-// A rectangle of alternate dots, inside r.
+// A rectangle of alternate dots inside r that inverts what it covers, so
+// that it shows on a highlighted item as on the face.
 void DottedRect(QPainter* p, const QRect& r) {
   if (r.width() < 2 || r.height() < 2) return;
   p->save();
-  QPen pen(Qt::black, 1);
+  if (p->paintEngine() && p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  QPen pen(Qt::white, 1);
   pen.setCosmetic(true);
   pen.setDashPattern({1.0, 1.0});
   p->setPen(pen);
