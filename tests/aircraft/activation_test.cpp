@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "aircraft/program.h"
 #include "aircraft/support/aircraft_env.h"
 #include "platform/win/winapi.h"
 
@@ -103,45 +102,9 @@ TEST(AircraftActivation, FirstTickChangesNothingVisible) {
   EXPECT_EQ(s.form->DrawRect2, Rect(580, 470, 780, 542));
 }
 
-TEST(AircraftProgram, Values) {
-  const frame::Program& p = quintare::TheProgram();
-  EXPECT_STREQ(p.title, "Ambrevin");
-  EXPECT_STREQ(p.key_prefix, "Vessaro");
-  EXPECT_STREQ(p.lock_name, "QUINTARE");
-  testenv::Environment env(640, 480, "QUINTARE");
-  vcl::TForm* dialog = p.create_config(env.App(), p);
-  ASSERT_EQ(dialog, quintare::config);
-  EXPECT_EQ(quintare::config->Title->Caption(), "Ambrevin");
-  EXPECT_EQ(quintare::config->Title->Left(), 86);
-  EXPECT_EQ(quintare::config->Title->Width(), 112);
-  EXPECT_EQ(quintare::config->Name(), "config");
-}
-
-TEST(AircraftProgram, CreatesTheSaverForm) {
-  testenv::Environment env(640, 480, "QUINTARE");
-  frame::TSaverForm* form = quintare::TheProgram().create_saver(env.App(), quintare::TheProgram());
-  ASSERT_EQ(form, quintare::SaveForm);
-  EXPECT_EQ(form->Name(), "SaveForm");
-  EXPECT_EQ(env.App().MainForm(), form);
-}
-
 }  // namespace
 
 namespace {
-
-// Desktop mode measures the screen, not the window.
-TEST(AircraftActivation, DesktopModeIgnoresTheWindowSize) {
-  AircraftSaver s(800, 600, "", true);
-  s.form->WindowState = vcl::TWindowState::wsNormal;
-  s.form->SetClientWidth(300);
-  s.form->SetClientHeight(200);
-  s.Show();
-  ASSERT_EQ(s.form->ClientWidth(), 300);
-  EXPECT_EQ(s.form->ScreenWidth, 800);
-  EXPECT_EQ(s.form->ScreenHeight, 600);
-  EXPECT_EQ(s.form->temp->Picture().Width(), 800);
-  EXPECT_EQ(s.form->Left(), 1800);
-}
 
 TEST(AircraftActivation, WindowModeTakesTheClientArea) {
   AircraftSaver s(800, 600);

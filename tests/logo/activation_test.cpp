@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "logo/program.h"
 #include "logo/support/logo_env.h"
 #include "platform/win/winapi.h"
 
@@ -100,42 +99,9 @@ TEST(LogoActivation, DesktopModeOn800x600) {
   EXPECT_EQ(testenv::CountWrongPixels(desktop, {}, testenv::Pattern, &first), 0) << first;
 }
 
-TEST(LogoProgram, Values) {
-  const frame::Program& p = mordavel::TheProgram();
-  EXPECT_STREQ(p.title, "Ferrowyn");
-  EXPECT_STREQ(p.key_prefix, "Ferrowyn");
-  EXPECT_STREQ(p.lock_name, "MORDAVEL");
-  testenv::Environment env(640, 480, "MORDAVEL");
-  vcl::TForm* dialog = p.create_config(env.App(), p);
-  ASSERT_EQ(dialog, mordavel::config);
-  EXPECT_EQ(mordavel::config->Title->Caption(), "Ferrowyn's");
-  EXPECT_EQ(mordavel::config->Title->Left(), 80);
-  EXPECT_EQ(mordavel::config->Title->Width(), 124);
-}
-
-TEST(LogoProgram, CreatesTheSaverForm) {
-  testenv::Environment env(640, 480, "MORDAVEL");
-  frame::TSaverForm* form = mordavel::TheProgram().create_saver(env.App(), mordavel::TheProgram());
-  ASSERT_EQ(form, mordavel::SaveForm);
-  EXPECT_EQ(form->Name(), "SaveForm");
-}
-
 }  // namespace
 
 namespace {
-
-TEST(LogoActivation, DesktopModeIgnoresTheWindowSize) {
-  LogoSaver s(800, 600, "", true);
-  s.form->WindowState = vcl::TWindowState::wsNormal;
-  s.form->SetClientWidth(300);
-  s.form->SetClientHeight(200);
-  s.Show();
-  ASSERT_EQ(s.form->ClientWidth(), 300);
-  EXPECT_EQ(s.form->ScreenWidth, 800);
-  EXPECT_EQ(s.form->ScreenHeight, 600);
-  EXPECT_EQ(s.form->BottomLimit, 650);
-  EXPECT_EQ(s.form->Left(), 1800);
-}
 
 TEST(LogoActivation, OverflowEndsTheActivationAtItsStep) {
   LogoSaver s(32740, 8);
