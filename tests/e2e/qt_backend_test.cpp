@@ -3,7 +3,10 @@
 // the backend's interface and the X server are used to look at it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -498,6 +501,33 @@ TEST_F(QtBackendTest, BothPathsShowTheSamePixels) {
   }
   EXPECT_TRUE(screens[0] == screens[1]);
   EXPECT_EQ(screens[0][std::size_t(479) * 640 + 320], PatternAt(320, 479));
+}
+
+TEST_F(QtBackendTest, ASegmentThatCannotBeMadeLeavesTheWindowToQtsPainting) {
+  vcl::TForm form(nullptr);
+  form.BorderStyle = vcl::TBorderStyle::bsNone;
+  form.WindowState = vcl::TWindowState::wsMaximized;
+  form.SetCaption("Saver Caption");
+  {
+    // No file of the surface's size can be made while the limit holds.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    form.Show();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  EXPECT_FALSE(static_cast<backend::qt::SaverWindow*>(form.Peer())->PutsDirectly());
+  ASSERT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
+  win::Bitmap* s = form.Surface();
+  for (int y = 0; y < s->Height(); ++y)
+    for (int x = 0; x < s->Width(); ++x) reinterpret_cast<std::uint32_t*>(s->Scanline(y))[x] = PatternAt(x, y);
+  form.Peer()->Present({0, 0, 640, 480});
+  B().Flush();
+  EXPECT_TRUE(PumpUntil([&] { return X().Pixel(639, 479) == PatternAt(639, 479) && X().Pixel(3, 2) == PatternAt(3, 2); }));
 }
 
 // The picture saver on this display and on the headless backend, the same
