@@ -1,16 +1,17 @@
 // The Qt backend itself, in this process, on its own Xvfb: timers, boxes,
-// the saver window's presenting and input, and the desktop surface. Only
-// the backend's interface and the X server are used to look at it.
+// the saver window's presenting (through shared memory and through Qt's
+// painting) and input, and the desktop surface. Only the backend's
+// interface and the X server are used to look at it.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
