@@ -1,16 +1,15 @@
-// Block transfers as the programs use them, each beside memcpy of the same
-// bytes measured in the same run: the counter x_memcpy is the ratio, and
-// allocs counts operator new calls inside the timed loop (it must be 0).
+// Block transfers as the programs use them, each beside the run's memcpy
+// reference scaled to the same bytes (x_memcpy), and allocs counts
+// operator new calls inside the timed loop (it must be 0).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "common.h"
 #include "support/alloc_count.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/win/gdi.h"
 
 namespace {
@@ -20,32 +19,9 @@ using win::Bitmap;
 using win::DC;
 using win::PixelFormat;
 
-constexpr int kFrameW = 1920, kFrameH = 1080;
+using bench::kFrameH;
+using bench::kFrameW;
 constexpr int kSpriteW = 200, kSpriteH = 110;
-
-// Mean time of one memcpy of n bytes between two buffers, in nanoseconds,
-// over about a tenth of a second; measured once per size and run.
-double MemcpyNanos(std::size_t n) {
-  static std::map<std::size_t, double> measured;
-  if (auto it = measured.find(n); it != measured.end()) return it->second;
-  std::vector<std::uint8_t> a(n, 1), b(n, 2);
-  std::memcpy(b.data(), a.data(), n);
-  long reps = 0;
-  const auto t0 = Clock::now();
-  auto t1 = t0;
-  do {
-    for (int i = 0; i < 16; ++i) {
-      std::memcpy(b.data(), a.data(), n);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    reps += 16;
-    t1 = Clock::now();
-  } while (t1 - t0 < std::chrono::milliseconds(100));
-  const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(reps);
-  measured[n] = ns;
-  return ns;
-}
 
 std::unique_ptr<Bitmap> Pattern(int w, int h, PixelFormat f) {
   auto b = std::make_unique<Bitmap>(w, h, f);
@@ -63,7 +39,6 @@ std::unique_ptr<Bitmap> Pattern(int w, int h, PixelFormat f) {
 void Transfer(benchmark::State& state, DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy,
               win::DWORD rop) {
   win::StretchBlt(dst, x, y, w, h, src, sx, sy, w, h, rop);
-  const double base = MemcpyNanos(std::size_t(w) * std::size_t(h) * 4);
   const std::size_t allocs = alloc::Allocations();
   const auto t0 = Clock::now();
   for (auto _ : state) {
@@ -72,22 +47,11 @@ void Transfer(benchmark::State& state, DC& dst, int x, int y, int w, int h, DC* 
   }
   const auto t1 = Clock::now();
   const double allocated = double(alloc::Allocations() - allocs);
-  const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
+  const double seconds = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
   state.counters["allocs"] = allocated;
-  state.counters["x_memcpy"] = ns / base;
+  bench::Beside(state, seconds, std::size_t(w) * std::size_t(h) * 4);
   state.SetBytesProcessed(std::int64_t(state.iterations()) * w * h * 4);
 }
-
-void BM_Memcpy_Frame(benchmark::State& state) {
-  const std::size_t n = std::size_t(kFrameW) * kFrameH * 4;
-  std::vector<std::uint8_t> a(n, 1), b(n, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), n);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
-}
-BENCHMARK(BM_Memcpy_Frame);
 
 void BM_SrcCopy_Frame_From32(benchmark::State& state) {
   auto src = Pattern(kFrameW, kFrameH, PixelFormat::Xrgb32);
@@ -130,36 +94,16 @@ void BM_SrcInvert_Sprite_Pal8(benchmark::State& state) {
 }
 BENCHMARK(BM_SrcInvert_Sprite_Pal8);
 
-// A sprite's place shown on the desktop and read back from it, through the
-// device surface's staging.
-void BM_SrcCopy_Sprite_ToDesktop(benchmark::State& state) {
-  backend::HeadlessBackend screen(kFrameW, kFrameH);
-  auto temp = Pattern(kFrameW, kFrameH, PixelFormat::Xrgb32);
-  DC d(screen.Desktop()), s(temp.get());
-  Transfer(state, d, 333, 217, kSpriteW, kSpriteH, &s, 333, 217, win::SRCCOPY);
-}
-BENCHMARK(BM_SrcCopy_Sprite_ToDesktop);
-
-void BM_SrcCopy_Sprite_FromDesktop(benchmark::State& state) {
-  backend::HeadlessBackend screen(kFrameW, kFrameH);
-  Bitmap temp(kFrameW, kFrameH, PixelFormat::Xrgb32);
-  DC d(&temp), s(screen.Desktop());
-  Transfer(state, d, 333, 217, kSpriteW, kSpriteH, &s, 333, 217, win::SRCCOPY);
-}
-BENCHMARK(BM_SrcCopy_Sprite_FromDesktop);
-
 // The expansion a paletted picture gets once, when it is loaded.
 void BM_Expand_Frame_Pal8(benchmark::State& state) {
   auto pic = Pattern(kFrameW, kFrameH, PixelFormat::Pal8);
-  const double base = MemcpyNanos(std::size_t(kFrameW) * kFrameH * 4);
   const auto t0 = Clock::now();
   for (auto _ : state) {
     pic->Changed();
     benchmark::DoNotOptimize(pic->Expanded());
   }
   const auto t1 = Clock::now();
-  const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
-  state.counters["x_memcpy"] = ns / base;
+  bench::Beside(state, std::chrono::duration<double>(t1 - t0).count() / double(state.iterations()));
 }
 BENCHMARK(BM_Expand_Frame_Pal8);
 

@@ -1,76 +1,85 @@
 // The sprite savers' ticks on a 1920x1080 screen: the aircraft with all
-// five sprites crossing, the logo with its three instances, each beside
-// memcpy of the sprites' bytes and of a whole frame, with the allocations
-// per tick.
+// five sprites crossing, the logo with its three instances. Headless (the
+// tick's own work, with its allocations), and on the Qt backend under Xvfb
+// with the present and the X server's CPU counted: in a window, and the
+// aircraft in desktop mode on the X11 root.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <functional>
 #include <memory>
-#include <vector>
 
 #include "aircraft/saveunit.h"
-#include "support/alloc_count.h"
+#include "common.h"
 #include "logo/saveunit.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/backend/qt/qt_backend.h"
 #include "platform/vcl/forms.h"
+#include "support/alloc_count.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr const char* kIni = "[Screen Saver]\nVessaro-Speed=10\nFerrowyn-Speed=10\n";
 
-constexpr int kScreenW = 1920, kScreenH = 1080;
-constexpr std::size_t kFrameBytes = std::size_t(kScreenW) * kScreenH * 4;
-
-// A headless screen, an application and a settings folder of its own.
-class Surroundings {
+// A sprite saver of form class F shown on the current backend.
+template <class F>
+class SpriteSaver {
  public:
-  explicit Surroundings(const char* exe) {
-    std::string tmpl = (fs::temp_directory_path() / "pelmora-bench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    m_root = tmpl;
-    setenv("PELMORA_WINDIR", m_root.c_str(), 1);
-    setenv("PELMORA_DRIVES", ("c=" + m_root.string()).c_str(), 1);
-    auto b = std::make_unique<backend::HeadlessBackend>(kScreenW, kScreenH);
-    m_backend = b.get();
-    backend::Install(std::move(b));
+  SpriteSaver(const char* exe, F*& var, bool desktop) : m_settings(kIni), m_var(var) {
     m_app = std::make_unique<vcl::TApplication>(exe);
+    m_app->CreateForm(var);
+    var->AniMode = desktop;
+    var->Show();
+    // The benchmark runs the ticks itself.
+    var->AnimationTimer->SetEnabled(false);
   }
-  ~Surroundings() {
+  ~SpriteSaver() {
     m_app.reset();
-    backend::Uninstall();
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
+    m_var = nullptr;
   }
-  vcl::TApplication& App() { return *m_app; }
-  backend::HeadlessBackend& Backend() { return *m_backend; }
+  F& Form() { return *m_var; }
+  bool Ok() const { return m_var->ScreenWidth == bench::kFrameW; }
+  // One tick as the timer runs it: the step, then its drawing presented.
+  void Tick(const std::function<void()>& step) { m_app->Guard(step); }
 
  private:
-  fs::path m_root;
-  backend::HeadlessBackend* m_backend = nullptr;
+  bench::Settings m_settings;
+  F*& m_var;
   std::unique_ptr<vcl::TApplication> m_app;
 };
 
-// Seconds per memcpy of n bytes, measured now.
-double MemcpySeconds(std::size_t n, int rounds) {
-  std::vector<std::uint8_t> src(n, 1), dst(n);
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    std::memcpy(dst.data(), src.data(), n);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
+// Five places spread over the screen, overlapping in pairs; each tick
+// draws there and erases where the last tick drew.
+std::function<void()> FiveSprites(quintare::TSaveForm& f, std::size_t& bytes) {
+  bool* active[5] = {&f.Active1, &f.Active2, &f.Active3, &f.Active4, &f.Active5};
+  win::TRect* draw[5] = {&f.DrawRect1, &f.DrawRect2, &f.DrawRect3, &f.DrawRect4, &f.DrawRect5};
+  win::TRect* last[5] = {&f.LastRect1, &f.LastRect2, &f.LastRect3, &f.LastRect4, &f.LastRect5};
+  const win::TRect* pic[5] = {&f.PicRect1, &f.PicRect2, &f.PicRect3, &f.PicRect4, &f.PicRect5};
+  std::array<win::TRect, 5> places;
+  bytes = 0;
+  for (int i = 0; i < 5; ++i) {
+    const int w = pic[i]->Right, h = pic[i]->Bottom, left = 300 + 280 * i, top = 200 + 120 * (i % 3);
+    places[std::size_t(i)] = win::Rect(left, top, left + w, top + h);
+    *draw[i] = *last[i] = places[std::size_t(i)];
+    bytes += std::size_t(w) * std::size_t(h) * 4;
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+  return [&f, places, active = std::to_array(active), draw = std::to_array(draw)] {
+    for (std::size_t i = 0; i < 5; ++i) {
+      *active[i] = true;
+      *draw[i] = places[i];
+    }
+    f.FormAnimate();
+  };
 }
 
-// Times tick() per iteration, the test window's record of presented
-// rectangles cleared outside the timing.
-template <class Tick>
-void Measure(benchmark::State& state, Surroundings& s, std::size_t sprite_bytes, Tick tick) {
-  auto* window = s.Backend().LastWindow();
+std::size_t LogoBytes(const mordavel::TSaveForm& f) {
+  return std::size_t(2 * f.PicRect1.Right * f.PicRect1.Bottom + f.PicRect2.Right * f.PicRect2.Bottom) * 4;
+}
+
+// Times tick() headless, the test window's record of presented rectangles
+// cleared outside the timing.
+void Headless(benchmark::State& state, std::size_t sprite_bytes, const std::function<void()>& tick) {
+  auto* window = static_cast<backend::HeadlessBackend&>(backend::Current()).LastWindow();
   // Warm up: save-under bitmaps and the raster core's row buffers.
   for (int i = 0; i < 100; ++i) {
     tick();
@@ -89,64 +98,72 @@ void Measure(benchmark::State& state, Surroundings& s, std::size_t sprite_bytes,
     state.ResumeTiming();
   }
   const double per_tick = seconds / double(state.iterations());
-  const double frame = MemcpySeconds(kFrameBytes, 50);
-  const double sprites = MemcpySeconds(sprite_bytes, 2000);
   state.counters["allocs_per_tick"] = double(allocations) / double(state.iterations());
-  state.counters["ratio_to_frame_memcpy"] = per_tick / frame;
-  state.counters["ratio_to_sprites_memcpy"] = per_tick / sprites;
-  state.counters["frame_memcpy_us"] = frame * 1e6;
-  state.counters["sprites_memcpy_us"] = sprites * 1e6;
+  // Beside the reference for a frame and for the sprites' bytes.
+  state.counters["x_sprites_memcpy"] =
+      per_tick / (bench::FrameMemcpySeconds() * double(sprite_bytes) / double(bench::kFrameBytes));
+  bench::Beside(state, per_tick);
 }
 
-void BM_AircraftTickFiveSprites(benchmark::State& state) {
-  Surroundings s("QUINTARE");
-  s.App().CreateForm(quintare::SaveForm);
-  quintare::TSaveForm& f = *quintare::SaveForm;
-  f.Show();
-  if (!s.Backend().Boxes().empty() || f.ScreenWidth != kScreenW) {
-    state.SkipWithError("the saver did not start");
-    return;
-  }
-  // Five places spread over the screen, overlapping in pairs; each tick
-  // draws there and erases where the last tick drew.
-  bool* active[5] = {&f.Active1, &f.Active2, &f.Active3, &f.Active4, &f.Active5};
-  win::TRect* draw[5] = {&f.DrawRect1, &f.DrawRect2, &f.DrawRect3, &f.DrawRect4, &f.DrawRect5};
-  win::TRect* last[5] = {&f.LastRect1, &f.LastRect2, &f.LastRect3, &f.LastRect4, &f.LastRect5};
-  const win::TRect* pic[5] = {&f.PicRect1, &f.PicRect2, &f.PicRect3, &f.PicRect4, &f.PicRect5};
-  win::TRect places[5];
+class HeadlessScreen {
+ public:
+  HeadlessScreen() { backend::Install(std::make_unique<backend::HeadlessBackend>(bench::kFrameW, bench::kFrameH)); }
+  ~HeadlessScreen() { backend::Uninstall(); }
+};
+
+void BM_AircraftTick_Headless(benchmark::State& state) {
+  HeadlessScreen screen;
+  SpriteSaver<quintare::TSaveForm> s("QUINTARE", quintare::SaveForm, false);
+  if (!s.Ok()) return state.SkipWithError("the saver did not start");
   std::size_t bytes = 0;
-  for (int i = 0; i < 5; ++i) {
-    const int w = pic[i]->Right, h = pic[i]->Bottom, left = 300 + 280 * i, top = 200 + 120 * (i % 3);
-    places[i] = win::Rect(left, top, left + w, top + h);
-    *draw[i] = *last[i] = places[i];
-    bytes += std::size_t(w) * std::size_t(h) * 4;
-  }
-  auto tick = [&] {
-    for (int i = 0; i < 5; ++i) {
-      *active[i] = true;
-      *draw[i] = places[i];
-    }
-    f.FormAnimate();
-  };
-  Measure(state, s, bytes, tick);
-  quintare::SaveForm = nullptr;
+  auto step = FiveSprites(s.Form(), bytes);
+  Headless(state, bytes, [&] { s.Tick(step); });
 }
-BENCHMARK(BM_AircraftTickFiveSprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AircraftTick_Headless)->Unit(benchmark::kMicrosecond);
 
-void BM_LogoTick(benchmark::State& state) {
-  Surroundings s("MORDAVEL");
-  s.App().CreateForm(mordavel::SaveForm);
-  mordavel::TSaveForm& f = *mordavel::SaveForm;
-  f.Show();
-  if (!s.Backend().Boxes().empty() || f.ScreenWidth != kScreenW) {
-    state.SkipWithError("the saver did not start");
-    return;
-  }
-  const std::size_t bytes =
-      std::size_t(2 * f.PicRect1.Right * f.PicRect1.Bottom + f.PicRect2.Right * f.PicRect2.Bottom) * 4;
-  Measure(state, s, bytes, [&] { f.FormAnimate(); });
-  mordavel::SaveForm = nullptr;
+void BM_LogoTick_Headless(benchmark::State& state) {
+  HeadlessScreen screen;
+  SpriteSaver<mordavel::TSaveForm> s("MORDAVEL", mordavel::SaveForm, false);
+  if (!s.Ok()) return state.SkipWithError("the saver did not start");
+  Headless(state, LogoBytes(s.Form()), [&] { s.Tick([&] { s.Form().FormAnimate(); }); });
 }
-BENCHMARK(BM_LogoTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogoTick_Headless)->Unit(benchmark::kMicrosecond);
+
+// Arg: shared memory (1) or Qt's painting (0); in desktop mode the window
+// is off the screen and the sprites go to the root.
+template <class F>
+void OnQt(benchmark::State& state, const char* exe, F*& var, bool desktop,
+          const std::function<std::function<void()>(F&)>& make_step) {
+  if (!bench::Display::Get().Ok()) return state.SkipWithError(bench::Display::Get().Why().c_str());
+  bench::Lend lend;
+  bench::Path path(state.range(0) != 0);
+  SpriteSaver<F> s(exe, var, desktop);
+  if (!s.Ok()) return state.SkipWithError("the saver did not start");
+  std::function<void()> step = make_step(s.Form());
+  bench::QtTicks(state, *static_cast<backend::qt::QtPeer*>(s.Form().Peer()), [&] { s.Tick(step); });
+}
+
+void BM_AircraftTick_Qt(benchmark::State& state) {
+  OnQt<quintare::TSaveForm>(state, "QUINTARE", quintare::SaveForm, false, [](quintare::TSaveForm& f) {
+    std::size_t bytes = 0;
+    return FiveSprites(f, bytes);
+  });
+}
+BENCHMARK(BM_AircraftTick_Qt)->ArgName("shm")->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_LogoTick_Qt(benchmark::State& state) {
+  OnQt<mordavel::TSaveForm>(state, "MORDAVEL", mordavel::SaveForm, false, [](mordavel::TSaveForm& f) {
+    return std::function<void()>([&f] { f.FormAnimate(); });
+  });
+}
+BENCHMARK(BM_LogoTick_Qt)->ArgName("shm")->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_AircraftTick_DesktopRoot(benchmark::State& state) {
+  OnQt<quintare::TSaveForm>(state, "QUINTARE", quintare::SaveForm, true, [](quintare::TSaveForm& f) {
+    std::size_t bytes = 0;
+    return FiveSprites(f, bytes);
+  });
+}
+BENCHMARK(BM_AircraftTick_DesktopRoot)->ArgName("shm")->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

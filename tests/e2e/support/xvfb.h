@@ -19,6 +19,8 @@ class Xvfb {
   bool Running() const { return !m_display.empty(); }
   // ":N"; empty when the server did not start.
   const std::string& Display() const { return m_display; }
+  // The server's process, for its CPU time.
+  pid_t Pid() const { return m_pid; }
   // Ends the server now (a display that goes away under a program).
   void Stop();
 
