@@ -1,19 +1,19 @@
 // The bitmap reader on 1920 x 1080 files of 8 and 24 bits per pixel, loaded
 // as the picture saver loads them (expanded to 32 bits): the time per read
-// beside memcpy of the picture's 32-bit size, and the bytes a read holds at
-// its peak beside that size.
+// beside the run's memcpy reference, and the bytes a read holds at its peak
+// beside the picture's 32-bit size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common.h"
 #include "platform/win/bmp.h"
 #include "platform/win/gdi.h"
 #include "support/alloc_count.h"
@@ -62,18 +62,6 @@ const Files& TheFiles() {
   return files;
 }
 
-// Seconds per memcpy of the picture's 32-bit size, measured now.
-double MemcpySeconds(int rounds) {
-  static std::vector<std::uint8_t> src(kPictureBytes, 1), dst(kPictureBytes);
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    std::memcpy(dst.data(), src.data(), kPictureBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
 // Arg: bits per pixel of the file.
 void BM_ReadBmpFile(benchmark::State& state) {
   const std::string path = TheFiles().Path(state.range(0) == 8 ? "pal8.bmp" : "rgb24.bmp");
@@ -88,10 +76,7 @@ void BM_ReadBmpFile(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peak = std::max(peak, alloc::PeakBytes() - before);
   }
-  const double read = seconds / double(state.iterations());
-  const double copy = MemcpySeconds(20);
-  state.counters["ratio_to_memcpy"] = read / copy;
-  state.counters["memcpy_us"] = copy * 1e6;
+  bench::Beside(state, seconds / double(state.iterations()), kPictureBytes);
   state.counters["peak_bytes"] = double(peak);
   state.counters["picture_32bit_bytes"] = double(kPictureBytes);
   state.counters["peak_over_picture"] = double(peak) / double(kPictureBytes);
