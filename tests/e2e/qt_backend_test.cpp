@@ -602,7 +602,7 @@ TEST_F(QtBackendTest, TheDesktopIsTheRootWithItsWindowsAndIsRepaintedWhenRelease
   xcb_window_t other = X().MapColoredWindow(100, 100, 50, 50, 0xC00000);
   ASSERT_TRUE(WaitFor([&] { return X().Pixel(120, 120) == 0xC00000; }));
   std::size_t windows = X().MappedTopLevels().size();
-  auto desktop = backend::qt::MakeDesktopSurface();
+  auto desktop = backend::qt::MakeDesktopSurface(static_cast<backend::qt::QtBackend&>(B()));
   ASSERT_TRUE(desktop);
   EXPECT_EQ(desktop->Width(), 640);
   EXPECT_EQ(desktop->Height(), 480);
@@ -633,7 +633,7 @@ TEST_F(QtBackendTest, UnderACompositingManagerTheDesktopIsAnOverlayOverAScreensh
   XClient manager(Display());
   manager.ClaimCompositingManager();
   std::size_t windows = X().MappedTopLevels().size();
-  auto desktop = backend::qt::MakeDesktopSurface();
+  auto desktop = backend::qt::MakeDesktopSurface(static_cast<backend::qt::QtBackend&>(B()));
   ASSERT_TRUE(desktop);
   // Reads come from the screen as it was.
   std::uint32_t px = 0;

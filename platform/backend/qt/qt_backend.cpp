@@ -222,7 +222,7 @@ void QtBackend::EndModal(vcl::TForm& form) {
 win::TimeOfDay QtBackend::TimeOfDay() const { return win::LocalTimeOfDay(); }
 
 win::DeviceSurface* QtBackend::Desktop() {
-  if (!m_desktop) m_desktop = MakeDesktopSurface();
+  if (!m_desktop) m_desktop = MakeDesktopSurface(*this);
   return m_desktop.get();
 }
 

@@ -59,6 +59,7 @@ class QtBackend : public QObject, public Backend {
   win::TimeOfDay TimeOfDay() const override;
   win::DeviceSurface* Desktop() override;
   void DesktopReleased() override;
+  DesktopSurface* DesktopMade() const { return m_desktop.get(); }
 
   // The primary screen and its rectangle in device pixels.
   static QScreen* PrimaryScreen();

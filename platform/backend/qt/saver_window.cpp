@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/backend/qt/input_hold.h"
+#include "platform/backend/qt/desktop.h"
 #include "platform/backend/qt/input_map.h"
 #include "platform/vcl/forms.h"
 
@@ -60,6 +61,8 @@ SaverWindow::SaverWindow(QtBackend& backend, vcl::TForm& form, WindowEvents& eve
     : m_backend(backend), m_form(form), m_events(events) {
   m_view = std::make_unique<SaverView>(*this, true);
   m_hold = std::make_unique<InputHold>(*m_view);
+  m_place = std::make_unique<OffscreenPlace>(*m_view);
+  m_screens = std::make_unique<ScreenWatch>([this] { ScreensChanged(); });
   m_backend.Register(this);
 }
 
@@ -67,7 +70,9 @@ SaverWindow::~SaverWindow() {
   m_backend.Unregister(this);
   m_hold.reset();
   if (m_grabbed) m_view->releaseKeyboard();
+  m_screens.reset();
   m_covers.clear();
+  m_place.reset();
   m_view.reset();
 }
 
@@ -89,7 +94,7 @@ void SaverWindow::Show() {
 
 void SaverWindow::GoFullScreen() {
   m_offscreen = false;
-  m_tiny = false;
+  m_place->Leave();
   if (m_grabbed) {
     m_view->releaseKeyboard();
     m_grabbed = false;
@@ -250,7 +255,9 @@ void SaverWindow::Move(int left, int top) {
   if (!m_shown) return;
   // A maximised saver stays over the screen unless moved wholly off it.
   QRect want(left, top, m_device.width(), m_device.height());
-  if (want.intersects(QRect(QPoint(0, 0), m_device.size()))) {
+  // Where the desktop is drawn in this window, it stays.
+  DesktopSurface* desktop = m_backend.DesktopMade();
+  if (want.intersects(QRect(QPoint(0, 0), m_device.size())) || (desktop && desktop->InSaverWindow())) {
     if (m_offscreen) {
       GoFullScreen();
       ShowCovers();
@@ -266,7 +273,7 @@ void SaverWindow::GoOffscreen(int left, int top) {
   for (auto& c : m_covers) c->hide();
   m_view->setWindowState(Qt::WindowNoState);
   QPoint logical = m_screen.topLeft() + QPoint(int(std::floor(left / m_dpr)), int(std::floor(top / m_dpr)));
-  m_view->setGeometry(QRect(logical, m_screen.size()));
+  m_place->Place(logical, m_screen.size());
   if (!m_view->isVisible()) m_view->show();
   // Out of sight, it still takes the keys: a key release closes it.
   m_view->activateWindow();
@@ -279,19 +286,22 @@ void SaverWindow::GoOffscreen(int left, int top) {
 }
 
 void SaverWindow::ViewMoved() {
-  if (m_offscreen && !m_tiny) CheckPulledBack();
+  if (m_offscreen) CheckPulledBack();
 }
 
 void SaverWindow::CheckPulledBack() {
-  if (!m_offscreen || m_tiny) return;
-  QRect on_screen = m_view->frameGeometry() & m_screen;
-  if (on_screen.isEmpty()) return;
-  // The window manager keeps windows on screen: make it a window nobody
-  // can see that still takes the keys.
-  m_tiny = true;
-  m_view->setWindowOpacity(0.0);
-  m_view->setGeometry(QRect(m_screen.topLeft(), QSize(1, 1)));
-  m_view->setMask(QRegion(0, 0, 1, 1));
+  if (m_offscreen) m_place->Check();
+}
+
+void SaverWindow::ScreensChanged() {
+  if (!m_shown) return;
+  if (m_offscreen) {
+    m_place->ScreensChanged();
+    return;
+  }
+  // The covers follow the monitors.
+  m_covers.clear();
+  ShowCovers();
 }
 
 void SaverWindow::BoxOpening() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/qt/offscreen_place.h"
 #include "platform/backend/qt/qt_backend.h"
 #include "platform/backend/qt/shm_present.h"
 
@@ -77,7 +78,7 @@ class SaverWindow : public QtPeer {
   bool Offscreen() const { return m_offscreen; }
   // The surface goes to the server from shared memory, not through Qt.
   bool PutsDirectly() const { return m_direct; }
-  bool Tiny() const { return m_tiny; }
+  bool Tiny() const { return m_place->Tiny(); }
   QWidget* View() const { return m_view.get(); }
 
  private:
@@ -89,6 +90,7 @@ class SaverWindow : public QtPeer {
   void GoFullScreen();
   void CheckPulledBack();
   void ShowCovers();
+  void ScreensChanged();
 
   QtBackend& m_backend;
   vcl::TForm& m_form;
@@ -99,6 +101,8 @@ class SaverWindow : public QtPeer {
   bool m_shm_tried = false;
   bool m_direct = false;
   std::unique_ptr<InputHold> m_hold;
+  std::unique_ptr<OffscreenPlace> m_place;
+  std::unique_ptr<ScreenWatch> m_screens;
   QImage m_image;
   const void* m_image_bits = nullptr;
   QRect m_screen;  // logical
@@ -107,7 +111,6 @@ class SaverWindow : public QtPeer {
   QPointF m_last_pointer;
   bool m_shown = false;
   bool m_offscreen = false;
-  bool m_tiny = false;
   bool m_grabbed = false;
   int m_left = 0, m_top = 0;
 };

@@ -1,171 +1,237 @@
 #include "platform/backend/qt/x11_desktop.h"
 
-#include <algorithm>
+#include <xcb/composite.h>
+#include <xcb/shape.h>
+#include <xcb/xcbext.h>
+
+#include <QAbstractEventDispatcher>
+#include <QObject>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace backend::qt {
 
 namespace {
-xcb_screen_t* ScreenOf(xcb_connection_t* c, int number) {
+const xcb_screen_t* ScreenOf(xcb_connection_t* c, int number) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
     if (i == number) return it.data;
   return nullptr;
 }
 
-// 24 or 32 bits of depth stored in 32-bit little-endian words, red high:
-// the pixels are then the surfaces' own 0x00RRGGBB words.
-bool PlainTrueColor(xcb_connection_t* c, xcb_screen_t* s) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-  if (s->root_depth != 24 && s->root_depth != 32) return false;
-  bool format_ok = false;
-  for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-    if (it.data->depth == s->root_depth) format_ok = it.data->bits_per_pixel == 32;
-  if (!format_ok) return false;
-  for (auto d = xcb_screen_allowed_depths_iterator(s); d.rem; xcb_depth_next(&d)) {
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-      if (v.data->visual_id != s->root_visual) continue;
-      return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
-             v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
-    }
-  }
-  return false;
+bool Present(xcb_connection_t* c, xcb_extension_t* ext) {
+  const xcb_query_extension_reply_t* r = xcb_get_extension_data(c, ext);
+  return r && r->present;
+}
+
+bool SharedMemoryWanted() {
+  const char* v = std::getenv("PELMORA_SHM");
+  return !(v && std::strcmp(v, "0") == 0);
 }
 }  // namespace
 
-bool CompositingManagerRunning(xcb_connection_t* c, int screen_number) {
-  std::string name = "_NET_WM_CM_S" + std::to_string(screen_number);
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(name.size()), name.c_str()), nullptr);
-  if (!atom) return false;
-  bool owned = false;
-  if (atom->atom != XCB_ATOM_NONE) {
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    owned = owner && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-  }
-  std::free(atom);
-  return owned;
-}
-
-std::unique_ptr<X11Desktop> X11Desktop::Open(const QRect& rect) {
+std::unique_ptr<X11Desktop> X11Desktop::Open(const QRect& rect, std::string& why_not) {
   int number = 0;
   xcb_connection_t* c = xcb_connect(nullptr, &number);
   if (!c || xcb_connection_has_error(c)) {
     if (c) xcb_disconnect(c);
+    why_not = "cannot connect to the X display";
     return nullptr;
   }
-  xcb_screen_t* s = ScreenOf(c, number);
-  if (!s || !PlainTrueColor(c, s) || CompositingManagerRunning(c, number)) {
+  const xcb_screen_t* s = ScreenOf(c, number);
+  std::optional<PixelLayout> layout;
+  if (s) layout = PixelLayout::Of(xcb_get_setup(c), s, s->root_visual, s->root_depth, why_not);
+  else why_not = "the X display has no such screen";
+  QRect clipped = s ? rect & QRect(0, 0, s->width_in_pixels, s->height_in_pixels) : QRect();
+  if (layout && clipped.isEmpty()) why_not = "the primary screen lies outside the root window";
+  if (!layout || clipped.isEmpty()) {
     xcb_disconnect(c);
     return nullptr;
   }
-  QRect root(0, 0, s->width_in_pixels, s->height_in_pixels);
-  QRect clipped = rect & root;
-  if (clipped.isEmpty()) {
-    xcb_disconnect(c);
-    return nullptr;
-  }
-  return std::unique_ptr<X11Desktop>(new X11Desktop(c, s, clipped));
+  return std::unique_ptr<X11Desktop>(new X11Desktop(c, number, s, clipped, std::move(*layout)));
 }
 
-X11Desktop::X11Desktop(xcb_connection_t* c, xcb_screen_t* s, const QRect& rect)
-    : m_conn(c),
+X11Desktop::X11Desktop(xcb_connection_t* c, int, const xcb_screen_t* s, const QRect& rect, PixelLayout layout)
+    : m_closer{c},
+      m_conn(c),
+      m_screen(s),
       m_root(s->root),
-      m_depth(s->root_depth),
       m_root_width(s->width_in_pixels),
       m_root_height(s->height_in_pixels),
-      m_rect(rect) {
+      m_rect(rect),
+      m_transfer(c, std::move(layout), SharedMemoryWanted()) {
   m_gc = xcb_generate_id(c);
   // Drawing on the root shows over the windows on it.
-  std::uint32_t values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
-  xcb_create_gc(c, m_gc, m_root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, values);
+  const std::uint32_t gc_values[] = {XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS, 0};
+  xcb_create_gc(c, m_gc, m_root, XCB_GC_SUBWINDOW_MODE | XCB_GC_GRAPHICS_EXPOSURES, gc_values);
+  // The root's size follows the monitors.
+  const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, mask);
+
+  if (Present(c, &xcb_composite_id)) {
+    auto* v = xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr);
+    m_composite = v && (v->major_version > 0 || v->minor_version >= 2);
+    std::free(v);
+  }
+  if (m_composite) {
+    // A compositing manager redirects every window on the root, this one
+    // too, which lies outside the screen.
+    m_probe = xcb_generate_id(c);
+    const std::uint32_t values[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_probe, m_root, -16, -16, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, m_probe);
+    SendProbe();
+    TakeProbe(true);
+  }
+  m_hook = std::make_unique<QObject>();
+  // A tick's requests go out once the loop has nothing more to do.
+  if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, m_hook.get(), [this] { EndFrame(); });
   xcb_flush(c);
 }
 
 X11Desktop::~X11Desktop() {
-  if (m_written) Repaint();
+  m_hook.reset();
+  if (m_written || (m_overlay && m_overlay->Mapped())) Repaint();
+  m_overlay.reset();
+  if (m_probe) xcb_destroy_window(m_conn, m_probe);
+  if (m_probe_reply) TakeProbe(true);
   xcb_free_gc(m_conn, m_gc);
-  xcb_flush(m_conn);
-  xcb_disconnect(m_conn);
 }
 
-int X11Desktop::RowsPerRequest(int width) const {
-  // A request's length is counted in 4-byte units; keep a margin for the
-  // header.
-  std::uint64_t max_bytes = std::uint64_t(xcb_get_maximum_request_length(m_conn)) * 4u;
-  std::uint64_t row = std::uint64_t(width) * 4u;
-  std::uint64_t rows = max_bytes > 64 ? (max_bytes - 64) / row : 1;
-  return int(std::clamp<std::uint64_t>(rows, 1, 4096));
+X11Desktop::Closer::~Closer() {
+  xcb_flush(c);
+  xcb_disconnect(c);
+}
+
+void X11Desktop::SendProbe() {
+  if (!m_composite || m_probe_reply) return;
+  // Only a redirected window has a pixmap of its own to name.
+  m_probe_pixmap = xcb_generate_id(m_conn);
+  m_probe_name = xcb_composite_name_window_pixmap_checked(m_conn, m_probe, m_probe_pixmap);
+  m_probe_reply = xcb_get_geometry(m_conn, m_probe_pixmap);
+}
+
+void X11Desktop::TakeProbe(bool wait) {
+  if (!m_probe_reply) return;
+  xcb_get_geometry_reply_t* reply = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  if (wait) {
+    reply = xcb_get_geometry_reply(m_conn, *m_probe_reply, &error);
+  } else {
+    void* r = nullptr;
+    if (!xcb_poll_for_reply(m_conn, m_probe_reply->sequence, &r, &error)) return;
+    reply = static_cast<xcb_get_geometry_reply_t*>(r);
+  }
+  m_probe_reply.reset();
+  const bool composited = reply != nullptr;
+  std::free(reply);
+  std::free(error);
+  // Answered already: a later reply has come.
+  std::free(xcb_request_check(m_conn, m_probe_name));
+  if (composited) xcb_free_pixmap(m_conn, m_probe_pixmap);
+  if (!xcb_connection_has_error(m_conn)) UseOverlay(composited);
+}
+
+void X11Desktop::UseOverlay(bool on) {
+  if (on == m_on_overlay) return;
+  if (on) {
+    if (!Present(m_conn, &xcb_shape_id)) return;
+    if (!m_overlay)
+      m_overlay = std::make_unique<OverlayWindow>(m_conn, m_screen, m_rect.x(), m_rect.y(), m_rect.width(),
+                                                  m_rect.height());
+  } else if (m_overlay) {
+    // What it showed goes; the windows under it draw themselves again.
+    m_overlay->Hide();
+  }
+  m_on_overlay = on;
+}
+
+void X11Desktop::TakeEvents() {
+  while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+    if ((e->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY) {
+      auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+      if (c->window == m_root) {
+        m_root_width = c->width;
+        m_root_height = c->height;
+      }
+    }
+    std::free(e);
+  }
+}
+
+void X11Desktop::BeginFrame() {
+  if (m_in_frame) return;
+  m_in_frame = true;
+  TakeEvents();
+  SendProbe();
+}
+
+void X11Desktop::EndFrame() {
+  if (!m_in_frame) return;
+  m_in_frame = false;
+  if (m_on_overlay && m_overlay) m_overlay->EndFrame();
+  xcb_flush(m_conn);
 }
 
 void X11Desktop::Read(const win::IntRect& r, std::uint32_t* dst, int dst_stride) {
-  win::IntRect in = win::Intersect(r, win::IntRect{0, 0, Width(), Height()});
+  const win::IntRect in = win::Intersect(r, win::IntRect{0, 0, Width(), Height()});
   if (in.Empty()) return;
-  const int w = in.Width();
-  const int band = RowsPerRequest(w);
-  for (int y = in.top; y < in.bottom; y += band) {
-    int h = std::min(band, in.bottom - y);
-    xcb_get_image_cookie_t ck =
-        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(m_rect.x() + in.left),
-                      std::int16_t(m_rect.y() + y), std::uint16_t(w), std::uint16_t(h), ~0u);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_conn, ck, nullptr);
-    std::uint32_t* out = dst + std::size_t(y - r.top) * dst_stride + (in.left - r.left);
-    if (!reply || xcb_get_image_data_length(reply) < w * h * 4) {
-      // Nothing readable there: black.
-      for (int row = 0; row < h; ++row) std::memset(out + std::size_t(row) * dst_stride, 0, std::size_t(w) * 4);
-      std::free(reply);
-      continue;
-    }
-    const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
-    for (int row = 0; row < h; ++row) {
-      const std::uint32_t* s = px + std::size_t(row) * w;
-      std::uint32_t* d = out + std::size_t(row) * dst_stride;
-      for (int x = 0; x < w; ++x) d[x] = s[x] & 0x00FFFFFFu;
-    }
-    std::free(reply);
+  BeginFrame();
+  // The part that lies on the root now; the rest reads black.
+  const win::IntRect on_root =
+      win::Intersect(win::IntRect{in.left + m_rect.x(), in.top + m_rect.y(), in.right + m_rect.x(),
+                                  in.bottom + m_rect.y()},
+                     win::IntRect{0, 0, m_root_width, m_root_height});
+  std::uint32_t* out = dst + std::size_t(in.top - r.top) * std::size_t(dst_stride) + (in.left - r.left);
+  if (on_root.Width() != in.Width() || on_root.Height() != in.Height()) {
+    for (int y = 0; y < in.Height(); ++y)
+      std::memset(out + std::size_t(y) * std::size_t(dst_stride), 0, std::size_t(in.Width()) * 4);
   }
+  if (on_root.Empty()) return;
+  out += std::size_t(on_root.top - m_rect.y() - in.top) * std::size_t(dst_stride) +
+         (on_root.left - m_rect.x() - in.left);
+  m_transfer.Get(m_root, on_root.left, on_root.top, on_root.Width(), on_root.Height(), out, dst_stride);
 }
 
 void X11Desktop::Write(const win::IntRect& r, const std::uint32_t* src, int src_stride) {
-  win::IntRect in = win::Intersect(r, win::IntRect{0, 0, Width(), Height()});
+  const win::IntRect in = win::Intersect(r, win::IntRect{0, 0, Width(), Height()});
   if (in.Empty()) return;
-  m_written = true;
-  const int w = in.Width();
-  const int band = RowsPerRequest(w);
-  for (int y = in.top; y < in.bottom; y += band) {
-    int h = std::min(band, in.bottom - y);
-    std::size_t n = std::size_t(w) * h;
-    if (m_rows.size() < n) m_rows.resize(n);
-    const std::uint32_t* from = src + std::size_t(y - r.top) * src_stride + (in.left - r.left);
-    for (int row = 0; row < h; ++row)
-      std::memcpy(m_rows.data() + std::size_t(row) * w, from + std::size_t(row) * src_stride, std::size_t(w) * 4);
-    xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, m_gc, std::uint16_t(w), std::uint16_t(h),
-                  std::int16_t(m_rect.x() + in.left), std::int16_t(m_rect.y() + y), 0, m_depth,
-                  std::uint32_t(n * 4), reinterpret_cast<const std::uint8_t*>(m_rows.data()));
+  BeginFrame();
+  TakeProbe(true);
+  const std::uint32_t* from = src + std::size_t(in.top - r.top) * std::size_t(src_stride) + (in.left - r.left);
+  if (m_on_overlay) {
+    if (!m_overlay->Mapped()) m_overlay->Show();
+    m_overlay->Open(in);
+    m_transfer.Put(m_overlay->Id(), m_overlay->Gc(), in.left, in.top, in.Width(), in.Height(), from, src_stride);
+  } else {
+    m_transfer.Put(m_root, m_gc, m_rect.x() + in.left, m_rect.y() + in.top, in.Width(), in.Height(), from,
+                   src_stride);
+    m_written = true;
   }
-  xcb_flush(m_conn);
 }
 
 void X11Desktop::Repaint() {
-  // The root repaints its background; a window mapped over the screen and
-  // taken away again makes every window under it repaint itself.
-  xcb_clear_area(m_conn, 1, m_root, 0, 0, 0, 0);
-  xcb_window_t w = xcb_generate_id(m_conn);
-  std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1};
-  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, 0, 0, m_root_width, m_root_height, 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
-  xcb_map_window(m_conn, w);
-  xcb_unmap_window(m_conn, w);
-  xcb_destroy_window(m_conn, w);
+  EndFrame();
+  if (m_overlay) m_overlay->Hide();
+  if (m_written) {
+    // The root repaints its background; a window mapped over the screen
+    // and taken away again makes every window under it repaint itself.
+    xcb_clear_area(m_conn, 1, m_root, 0, 0, 0, 0);
+    xcb_window_t w = xcb_generate_id(m_conn);
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1};
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, 0, 0, std::uint16_t(m_root_width),
+                      std::uint16_t(m_root_height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(m_conn, w);
+    xcb_unmap_window(m_conn, w);
+    xcb_destroy_window(m_conn, w);
+    m_written = false;
+  }
   // Wait until the server has done it.
   std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-  m_written = false;
+  m_transfer.ServerCaughtUp();
 }
 
 }  // namespace backend::qt

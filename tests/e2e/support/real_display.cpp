@@ -28,7 +28,7 @@ void RealDisplay::SetUp() {
   if (!Xvfb::Available()) GTEST_SKIP() << "Xvfb is not installed";
   if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   m_lock = std::make_unique<SerialLock>();
-  m_xvfb = std::make_unique<Xvfb>(ScreenSpec());
+  m_xvfb = std::make_unique<Xvfb>(ScreenSpec(), ServerArgs());
   ASSERT_TRUE(m_xvfb->Running()) << "Xvfb did not start";
   m_x = std::make_unique<XClient>(m_xvfb->Display());
   ASSERT_TRUE(m_x->Connected());

@@ -34,6 +34,8 @@ class RealDisplay : public ::testing::Test {
   void TearDown() override;
   // The server's screen: "WIDTHxHEIGHTxDEPTH".
   virtual std::string ScreenSpec() const { return "640x480x24"; }
+  // Further arguments of the server.
+  virtual std::vector<std::string> ServerArgs() const { return {}; }
 
   // The environment of a program run: this display, the temporary folders.
   EnvChanges Env() const;

@@ -2,6 +2,7 @@
 
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -181,6 +182,113 @@ void XClient::ClaimCompositingManager() {
 void XClient::Sync() {
   if (!m_conn) return;
   std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+int XClient::Depth() const { return m_screen ? m_screen->root_depth : 0; }
+
+namespace {
+int BitsPerPixel(xcb_connection_t* c, int depth) {
+  for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) return f.data->bits_per_pixel;
+  return 0;
+}
+}  // namespace
+
+std::vector<std::uint32_t> XClient::ReadStored(int x, int y, int w, int h) {
+  std::vector<std::uint32_t> px(std::size_t(w) * h, 0xFFFFFFFFu);
+  if (!m_conn) return px;
+  const int bpp = BitsPerPixel(m_conn, m_screen->root_depth);
+  const std::size_t stride = (std::size_t(w) * bpp + 31) / 32 * 4;
+  // Bands that fit a reply.
+  const int band = std::max(1, int((std::size_t(1) << 22) / std::max<std::size_t>(stride, 1)));
+  for (int top = 0; top < h; top += band) {
+    const int rows = std::min(band, h - top);
+    auto* r = xcb_get_image_reply(
+        m_conn,
+        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, std::int16_t(x), std::int16_t(y + top),
+                      std::uint16_t(w), std::uint16_t(rows), ~0u),
+        nullptr);
+    if (r && std::size_t(xcb_get_image_data_length(r)) >= stride * std::size_t(rows)) {
+      const std::uint8_t* data = xcb_get_image_data(r);
+      for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < w; ++col) {
+          const std::uint8_t* p = data + std::size_t(row) * stride + std::size_t(col) * std::size_t(bpp / 8);
+          std::uint32_t v = 0;
+          std::memcpy(&v, p, std::size_t(bpp / 8));
+          px[std::size_t(top + row) * w + col] = bpp == 32 ? v & 0x00FFFFFFu : v;
+        }
+    }
+    std::free(r);
+  }
+  return px;
+}
+
+std::uint32_t XClient::Pattern(int x, int y) const {
+  // Blocks of a few pixels in colours far apart, so that any sprite on
+  // them or any stale patch shows.
+  std::uint32_t v = std::uint32_t(x / 6) * 2654435761u ^ std::uint32_t(y / 4) * 40503u;
+  v ^= v >> 13;
+  const int depth = m_screen ? m_screen->root_depth : 24;
+  if (depth == 30) {
+    // 8 bits a channel widened to 10 by repeating the top bits: the
+    // colours that 0x00RRGGBB surfaces carry exactly.
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      const std::uint32_t c8 = (v >> (8 * c)) & 0xFF;
+      out |= ((c8 << 2) | (c8 >> 6)) << (10 * c);
+    }
+    return out;
+  }
+  return depth >= 32 ? v & 0x00FFFFFFu : v & ((1u << std::min(depth, 24)) - 1u);
+}
+
+xcb_window_t XClient::MapPatternWindow(int x, int y, int w, int h) {
+  xcb_window_t win = xcb_generate_id(m_conn);
+  std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1};
+  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, win, m_screen->root, std::int16_t(x), std::int16_t(y),
+                    std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(m_conn, win);
+  xcb_gcontext_t gc = xcb_generate_id(m_conn);
+  xcb_create_gc(m_conn, gc, win, 0, nullptr);
+  const int depth = m_screen->root_depth;
+  const int bpp = BitsPerPixel(m_conn, depth);
+  const std::size_t stride = (std::size_t(w) * bpp + 31) / 32 * 4;
+  const std::size_t max_bytes = std::size_t(xcb_get_maximum_request_length(m_conn)) * 4 - 64;
+  const int band = std::max(1, int(max_bytes / stride));
+  std::vector<std::uint8_t> rows;
+  for (int top = 0; top < h; top += band) {
+    const int n = std::min(band, h - top);
+    rows.assign(stride * std::size_t(n), 0);
+    for (int row = 0; row < n; ++row)
+      for (int col = 0; col < w; ++col) {
+        const std::uint32_t v = Pattern(x + col, y + top + row);
+        std::memcpy(rows.data() + std::size_t(row) * stride + std::size_t(col) * std::size_t(bpp / 8), &v,
+                    std::size_t(bpp / 8));
+      }
+    xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, win, gc, std::uint16_t(w), std::uint16_t(n), 0,
+                  std::int16_t(top), 0, std::uint8_t(depth), std::uint32_t(rows.size()), rows.data());
+  }
+  xcb_free_gc(m_conn, gc);
+  Sync();
+  return win;
+}
+
+void XClient::DestroyWindow(xcb_window_t w) {
+  xcb_destroy_window(m_conn, w);
+  Sync();
+}
+
+std::vector<xcb_atom_t> XClient::WindowStates(xcb_window_t w) {
+  std::vector<xcb_atom_t> out;
+  auto* r = xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                                   nullptr);
+  if (r && r->format == 32) {
+    const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    out.assign(a, a + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
 }
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {

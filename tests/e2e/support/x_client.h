@@ -59,6 +59,20 @@ class XClient {
   // Waits until the server has handled everything sent so far.
   void Sync();
 
+  // The root's depth, and pixels of a rectangle as the server stores them
+  // (any depth; 8, 16 or 32 bits a pixel).
+  int Depth() const;
+  std::vector<std::uint32_t> ReadStored(int x, int y, int w, int h);
+  // A mapped top-level window showing a fixed pattern of stored pixels
+  // that the server cannot repaint by itself (no background): only its
+  // drawing restores it. Pattern() is the pattern's pixel at (x, y).
+  xcb_window_t MapPatternWindow(int x, int y, int w, int h);
+  std::uint32_t Pattern(int x, int y) const;
+  void DestroyWindow(xcb_window_t w);
+  // The atoms of a window's _NET_WM_STATE, and an atom by name.
+  std::vector<xcb_atom_t> WindowStates(xcb_window_t w);
+  xcb_atom_t AtomNamed(const char* name) { return Atom(name); }
+
  private:
   xcb_atom_t Atom(const char* name);
   std::string NameOf(xcb_window_t w);

@@ -17,7 +17,7 @@ namespace e2e {
 
 bool Xvfb::Available() { return OnPath("Xvfb"); }
 
-Xvfb::Xvfb(const std::string& screen) {
+Xvfb::Xvfb(const std::string& screen, const std::vector<std::string>& extra) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   m_pid = fork();
@@ -31,8 +31,11 @@ Xvfb::Xvfb(const std::string& screen) {
     dup2(null, 2);
     setpgid(0, 0);
     // Without -noreset the server resets when its last client leaves.
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-           static_cast<char*>(nullptr));
+    std::vector<const char*> argv{"Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                  screen.c_str()};
+    for (const std::string& a : extra) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    execvp("Xvfb", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(fds[1]);

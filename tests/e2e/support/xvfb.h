@@ -4,13 +4,16 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
 class Xvfb {
  public:
   // "640x480x24" and the like.
-  explicit Xvfb(const std::string& screen = "640x480x24");
+  explicit Xvfb(const std::string& screen = "640x480x24") : Xvfb(screen, {}) {}
+  // With further server arguments ("-cc", "5" and the like).
+  Xvfb(const std::string& screen, const std::vector<std::string>& extra);
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
