@@ -66,27 +66,6 @@ TEST_P(DesktopMode, SpritesAreDrawnOverTheDesktopAndNoneRemainsAfterClosing) {
   EXPECT_TRUE(WaitFor([&] { return ScreenIs(kDesktopBlue); }, 10s)) << "a sprite remained on the desktop";
 }
 
-// Under a compositing manager the root cannot be drawn on: the sprites go to
-// a window over the screen that takes no input, gone when the saver ends.
-TEST_P(DesktopMode, UnderACompositingManagerTheSpritesGoToAnOverlay) {
-  X().ClaimCompositingManager();
-  SetSpeed(10);
-  auto p = Start(GetParam().exe, {"/ani"});
-  ASSERT_TRUE(WaitForWindowOffScreen().has_value()) << p->Stderr();
-  auto overlay = WaitForFullScreen();
-  ASSERT_TRUE(overlay.has_value()) << "no overlay over the screen";
-  // It takes no input: moves and clicks over it do not reach the saver.
-  Xdotool({"mousemove", "10", "10"});
-  Xdotool({"mousemove", "20", "20"});
-  Xdotool({"click", "1"});
-  Settle();
-  EXPECT_TRUE(p->Running());
-  Xdotool({"key", "a"});
-  ASSERT_TRUE(p->Wait(10s));
-  EXPECT_EQ(p->ExitCode(), 0);
-  EXPECT_TRUE(WaitFor([&] { return ScreenIs(kDesktopBlue); }, 10s)) << "something remained on the screen";
-}
-
 INSTANTIATE_TEST_SUITE_P(SpritePrograms, DesktopMode, ::testing::Values(Quintare(), Mordavel()),
                          [](const auto& info) { return std::string(info.param.title); });
 

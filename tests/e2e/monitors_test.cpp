@@ -1,7 +1,11 @@
 // A saver on a display with two monitors: the primary one shows the saver,
-// the other a plain black window that closes it on the same input.
+// the other a plain black window that closes it on the same input. In
+// desktop mode the saver's window shows on no monitor, the sprites stay on
+// the primary one, and monitors may come and go while it runs.
 #include <chrono>
+#include <thread>
 
+#include "support/desktop_patches.h"
 #include "support/real_display.h"
 
 namespace e2e {
@@ -60,6 +64,115 @@ TEST_F(TwoMonitors, AClickOnTheSecondMonitorCloses) {
   Xdotool({"mousemove", "800", "100"});
   Settle();
   Xdotool({"click", "1"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+// Two full-HD monitors side by side on one 3840 x 1080 screen.
+class WideTwoMonitors : public RealDisplay {
+ protected:
+  std::string ScreenSpec() const override { return "3840x1080x24"; }
+
+  void SetUp() override {
+    RealDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!OnPath("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+    // The output goes with the primary monitor: without the second one, no
+    // monitor of the server's own covers the screen.
+    Tool({"xrandr", "--setmonitor", "*primary", "1920/508x1080/286+0+0", "screen"});
+    AddSecond();
+    X().MapPatternWindow(0, 0, 3840, 1080);
+    m_second = X().ReadStored(1920, 0, 1920, 1080);
+    m_primary = X().ReadStored(0, 0, 1920, 1080);
+  }
+  void AddSecond() { Tool({"xrandr", "--setmonitor", "second", "1920/508x1080/286+1920+0", "none"}); }
+  // Xvfb tells no client that its monitors changed; setting the output's
+  // mode again does, as a monitor plugged in or out would.
+  void Replug() { Tool({"xrandr", "--output", "screen", "--mode", "3840x1080"}); }
+
+  // The saver's windows that show on the screen.
+  std::vector<XWindow> OnMonitors() {
+    std::vector<XWindow> out;
+    for (const XWindow& w : X().MappedTopLevels())
+      if (w.x < 3840 && w.y < 1080 && w.x + w.width > 0 && w.y + w.height > 0 && w.width * w.height > 1 &&
+          w.name != "desktop sprites")
+        out.push_back(w);
+    return out;
+  }
+  // Waits until the saver's window has left every monitor.
+  bool WindowGone() {
+    return WaitFor([&] { return OnMonitors().size() == 1; });  // the test's own pattern
+  }
+
+  std::vector<std::uint32_t> m_primary, m_second;
+};
+
+TEST_F(WideTwoMonitors, DesktopModeDrawsOnThePrimaryMonitorOnlyAndShowsNoWindow) {
+  WriteIni("[Screen Saver]\nVessaro-Speed=10\n");
+  auto p = Start(Quintare().exe, {"/ani"});
+  ASSERT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, 1920, 1080) != m_primary; }, 30s))
+      << "nothing drawn on the primary monitor\n" << p->Stderr();
+  EXPECT_TRUE(WindowGone()) << "a window of the saver shows on a monitor";
+  for (int look = 0; look < 5; ++look) {
+    EXPECT_EQ(X().ReadStored(1920, 0, 1920, 1080), m_second) << "look " << look << ": the second monitor changed";
+    for (const Patch& q : Patches(X().ReadStored(0, 0, 1920, 1080), m_primary, 1920, 1080))
+      EXPECT_TRUE(SpriteSized(q, QuintareSprites())) << "look " << look << ": " << q;
+    std::this_thread::sleep_for(200ms);
+  }
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+  EXPECT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, 1920, 1080) == m_primary; }, 10s)) << "a sprite remained";
+  EXPECT_EQ(X().ReadStored(1920, 0, 1920, 1080), m_second);
+}
+
+TEST_F(WideTwoMonitors, SaverModeCoversTheSecondMonitorBlack) {
+  WriteIni("[Screen Saver]\nVessaro-Speed=10\n");
+  auto p = Start(Quintare().exe);
+  const std::vector<std::uint32_t> black(std::size_t(1920) * 1080, 0);
+  EXPECT_TRUE(WaitFor([&] { return X().ReadStored(1920, 0, 1920, 1080) == black; }, 30s))
+      << "the second monitor is not black\n" << p->Stderr();
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+}
+
+// Monitors added and removed while the saver runs.
+TEST_F(WideTwoMonitors, DesktopModeStaysOutOfSightWhenMonitorsChange) {
+  Tool({"xrandr", "--delmonitor", "second"});
+  WriteIni("[Screen Saver]\nVessaro-Speed=10\n");
+  auto p = Start(Quintare().exe, {"/ani"});
+  // One monitor: the window goes beyond the screen, not onto the part of it
+  // that no monitor shows.
+  ASSERT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, 1920, 1080) != m_primary; }, 30s)) << p->Stderr();
+  EXPECT_TRUE(WindowGone());
+  AddSecond();
+  Replug();
+  EXPECT_TRUE(WindowGone()) << "the saver's window shows on the added monitor";
+  Tool({"xrandr", "--delmonitor", "second"});
+  Replug();
+  Settle();
+  EXPECT_TRUE(WindowGone());
+  EXPECT_TRUE(p->Running()) << p->Stderr();
+  Xdotool({"key", "a"});
+  ASSERT_TRUE(p->Wait(10s));
+  EXPECT_EQ(p->ExitCode(), 0);
+  EXPECT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, 1920, 1080) == m_primary; }, 10s)) << "a sprite remained";
+  EXPECT_EQ(X().ReadStored(1920, 0, 1920, 1080), m_second);
+}
+
+TEST_F(WideTwoMonitors, SaverModeCoversAMonitorAddedWhileItRuns) {
+  Tool({"xrandr", "--delmonitor", "second"});
+  WriteIni("[Screen Saver]\nVessaro-Speed=501\n");
+  auto p = Start(Quintare().exe);
+  ASSERT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, 1920, 1080) != m_primary; }, 30s)) << p->Stderr();
+  EXPECT_EQ(X().ReadStored(1920, 0, 1920, 1080), m_second) << "what is no monitor was covered";
+  AddSecond();
+  Replug();
+  const std::vector<std::uint32_t> black(std::size_t(1920) * 1080, 0);
+  EXPECT_TRUE(WaitFor([&] { return X().ReadStored(1920, 0, 1920, 1080) == black; }, 30s))
+      << "the added monitor is not covered";
+  Xdotool({"key", "a"});
   ASSERT_TRUE(p->Wait(10s));
   EXPECT_EQ(p->ExitCode(), 0);
 }

@@ -21,6 +21,7 @@
 #include "platform/backend/qt/desktop.h"
 #include "platform/backend/qt/qt_backend.h"
 #include "platform/backend/qt/saver_window.h"
+#include "platform/backend/qt/x11_desktop.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/bmp.h"
 #include "support/process.h"
@@ -601,52 +602,89 @@ TEST_P(PictureFrameTest, AfterAChosenTickTheScreenIsTheHeadlessFrame) {
 TEST_F(QtBackendTest, TheDesktopIsTheRootWithItsWindowsAndIsRepaintedWhenReleased) {
   xcb_window_t other = X().MapColoredWindow(100, 100, 50, 50, 0xC00000);
   ASSERT_TRUE(WaitFor([&] { return X().Pixel(120, 120) == 0xC00000; }));
-  std::size_t windows = X().MappedTopLevels().size();
-  auto desktop = backend::qt::MakeDesktopSurface(static_cast<backend::qt::QtBackend&>(B()));
-  ASSERT_TRUE(desktop);
-  EXPECT_EQ(desktop->Width(), 640);
-  EXPECT_EQ(desktop->Height(), 480);
-  // Over the root and over another program's window alike.
-  const win::IntRect r{90, 95, 130, 125};
-  std::vector<std::uint32_t> px(std::size_t(r.Width()) * r.Height());
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0x010203u * std::uint32_t(i % 64);
-  desktop->Write(r, px.data(), r.Width());
-  // The write goes out on the desktop's own connection; this connection
-  // sees it once the server has taken it.
-  std::vector<std::uint32_t> shown;
-  WaitFor([&] {
-    shown = X().ReadScreen(r.left, r.top, r.Width(), r.Height());
-    return shown == px;
-  });
-  EXPECT_EQ(shown, px);
-  std::vector<std::uint32_t> back(px.size());
-  desktop->Read(r, back.data(), r.Width());
-  EXPECT_EQ(back, px);
-  EXPECT_EQ(X().MappedTopLevels().size(), windows) << "drawing made a window";
-  // Released: the root and the window paint themselves again.
-  desktop->Repaint();
-  EXPECT_TRUE(WaitFor([&] { return X().Pixel(95, 96) == kBlue && X().Pixel(120, 120) == 0xC00000; }));
-  (void)other;
+  const auto windows_over_screen = [&] {
+    int n = 0;
+    for (const XWindow& w : X().MappedTopLevels())
+      n += w.x < X().ScreenWidth() && w.y < X().ScreenHeight() && w.x + w.width > 0 && w.y + w.height > 0;
+    return n;
+  };
+  const int windows = windows_over_screen();
+  // Through shared memory and, where that is turned off, in the requests.
+  for (const char* shm : {"1", "0"}) {
+    SCOPED_TRACE(std::string("PELMORA_SHM=") + shm);
+    setenv("PELMORA_SHM", shm, 1);
+    auto desktop = backend::qt::MakeDesktopSurface(static_cast<backend::qt::QtBackend&>(B()));
+    unsetenv("PELMORA_SHM");
+    auto* x11 = dynamic_cast<backend::qt::X11Desktop*>(desktop.get());
+    ASSERT_TRUE(x11);
+    EXPECT_EQ(x11->Shared(), shm[0] == '1');
+    EXPECT_FALSE(x11->OnOverlay());
+    EXPECT_EQ(desktop->Width(), 640);
+    EXPECT_EQ(desktop->Height(), 480);
+    // Over the root and over another program's window alike.
+    const win::IntRect r{90, 95, 130, 125};
+    std::vector<std::uint32_t> px(std::size_t(r.Width()) * r.Height());
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0x010203u * std::uint32_t(i % 64) + (shm[0] == '0');
+    desktop->Write(r, px.data(), r.Width());
+    desktop->EndFrame();
+    // The write goes out on the desktop's own connection; this connection
+    // sees it once the server has taken it.
+    std::vector<std::uint32_t> shown;
+    WaitFor([&] {
+      shown = X().ReadScreen(r.left, r.top, r.Width(), r.Height());
+      return shown == px;
+    });
+    EXPECT_EQ(shown, px);
+    std::vector<std::uint32_t> back(px.size());
+    desktop->Read(r, back.data(), r.Width());
+    EXPECT_EQ(back, px);
+    EXPECT_EQ(windows_over_screen(), windows) << "drawing made a window over the screen";
+    // Released: the root and the window paint themselves again.
+    desktop->Repaint();
+    EXPECT_TRUE(WaitFor([&] { return X().Pixel(95, 96) == kBlue && X().Pixel(120, 120) == 0xC00000; }));
+  }
+  X().DestroyWindow(other);
 }
 
-TEST_F(QtBackendTest, UnderACompositingManagerTheDesktopIsAnOverlayOverAScreenshot) {
-  XClient manager(Display());
-  manager.ClaimCompositingManager();
-  std::size_t windows = X().MappedTopLevels().size();
+TEST_F(QtBackendTest, UnderACompositingManagerTheDesktopIsReadLiveAndDrawnOnAnOverlayOfTheLastFrame) {
+  if (!OnPath("xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+  auto manager = std::make_unique<Process>("xcompmgr", std::vector<std::string>{}, EnvChanges{{"DISPLAY", Display()}});
+  ASSERT_TRUE(WaitFor([&] { return X().WindowsRedirected(); })) << "xcompmgr does not composite";
   auto desktop = backend::qt::MakeDesktopSurface(static_cast<backend::qt::QtBackend&>(B()));
-  ASSERT_TRUE(desktop);
-  // Reads come from the screen as it was.
+  auto* x11 = dynamic_cast<backend::qt::X11Desktop*>(desktop.get());
+  ASSERT_TRUE(x11);
+  // Reads come from the screen as it is now, not as it was.
+  xcb_window_t other = X().MapColoredWindow(100, 100, 50, 50, 0xC00000);
   std::uint32_t px = 0;
-  desktop->Read({5, 5, 6, 6}, &px, 1);
-  EXPECT_EQ(px, kBlue);
-  const std::uint32_t red = 0xC00000;
-  desktop->Write({5, 5, 6, 6}, &red, 1);
-  desktop->Read({5, 5, 6, 6}, &px, 1);
-  EXPECT_EQ(px, red);
-  ASSERT_TRUE(PumpUntil([&] { return X().MappedTopLevels().size() == windows + 1; })) << "no overlay";
-  EXPECT_TRUE(PumpUntil([&] { return X().Pixel(5, 5) == red; }));
+  EXPECT_TRUE(WaitFor([&] {
+    desktop->Read({110, 110, 111, 111}, &px, 1);
+    return px == 0xC00000;
+  }));
+  const std::uint32_t green = 0x00C000;
+  const auto frame = [&](int at) {
+    desktop->Read({at, at, at + 1, at + 1}, &px, 1);
+    desktop->Write({at, at, at + 1, at + 1}, &green, 1);
+    desktop->EndFrame();
+  };
+  // xcompmgr paints a root of its own colour.
+  const std::uint32_t desktop_colour = X().Pixel(5, 5);
+  frame(5);
+  EXPECT_TRUE(x11->OnOverlay());
+  EXPECT_TRUE(WaitFor([&] { return X().Pixel(5, 5) == green; }));
+  // The next frame writes elsewhere: the first pixel shows the screen again.
+  frame(7);
+  EXPECT_TRUE(WaitFor([&] { return X().Pixel(5, 5) == desktop_colour && X().Pixel(7, 7) == green; }));
+  // The compositing manager goes: the next frame draws on the root, and the
+  // overlay shows nothing.
+  manager->Signal(SIGTERM);
+  ASSERT_TRUE(manager->Wait(10s));
+  ASSERT_TRUE(WaitFor([&] { return !X().WindowsRedirected(); }));
+  frame(9);
+  EXPECT_FALSE(x11->OnOverlay());
+  EXPECT_TRUE(WaitFor([&] { return X().Pixel(9, 9) == green && X().Pixel(7, 7) == kBlue; }));
   desktop->Repaint();
-  EXPECT_TRUE(PumpUntil([&] { return X().MappedTopLevels().size() == windows; })) << "the overlay stayed";
+  EXPECT_TRUE(WaitFor([&] { return X().Pixel(9, 9) == kBlue; }));
+  X().DestroyWindow(other);
 }
 
 }  // namespace

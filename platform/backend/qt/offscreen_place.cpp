@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QtMath>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,21 +51,47 @@ bool OnSomeScreen(const QRect& r) {
   return false;
 }
 
+namespace {
+// The screens and, on X11, the whole root window as it is now: what lies
+// on the root but on no monitor is still drawn, and shows once a monitor
+// comes there.
+std::vector<QRect> Occupied() {
+  std::vector<QRect> out = ScreenRects();
+  xcb_connection_t* c = X11Connection();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  xcb_screen_iterator_t it = c ? xcb_setup_roots_iterator(xcb_get_setup(c)) : xcb_screen_iterator_t{};
+  if (!c || !it.rem || !primary) return out;
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, it.data->root), nullptr);
+  if (g) {
+    const qreal dpr = primary->devicePixelRatio();
+    out.push_back(QRect(0, 0, qCeil(g->width / dpr), qCeil(g->height / dpr)));
+  }
+  std::free(g);
+  return out;
+}
+
+bool Overlaps(const std::vector<QRect>& rects, const QRect& r) {
+  for (const QRect& s : rects)
+    if (s.intersects(r)) return true;
+  return false;
+}
+}  // namespace
+
 void OffscreenPlace::Place(const QPoint& requested, const QSize& size) {
   m_active = true;
   m_requested = requested;
   m_size = size;
   LeaveTaskLists();
   if (m_tiny) return;
-  const std::vector<QRect> screens = ScreenRects();
+  const std::vector<QRect> taken = Occupied();
   QRect want(requested, size);
-  if (OnSomeScreen(want) && !screens.empty()) {
-    // As far beyond all the screens as asked beyond the primary one.
-    const QRect all = Union(screens);
-    want.moveLeft(requested.x() + all.right() - screens.front().right());
-    if (OnSomeScreen(want)) want.moveLeft(all.right() + 1);
+  if (Overlaps(taken, want) && !taken.empty()) {
+    // As far beyond all of them as asked beyond the primary screen.
+    const QRect all = Union(taken);
+    want.moveLeft(requested.x() + all.right() - taken.front().right());
+    if (Overlaps(taken, want)) want.moveLeft(all.right() + 1);
   }
-  if (want.right() > kCoordinateMax || OnSomeScreen(want)) {
+  if (want.right() > kCoordinateMax || Overlaps(taken, want)) {
     MakeTiny();
     return;
   }

@@ -1,5 +1,6 @@
 #include "x_client.h"
 
+#include <xcb/composite.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -289,6 +290,24 @@ std::vector<xcb_atom_t> XClient::WindowStates(xcb_window_t w) {
   }
   std::free(r);
   return out;
+}
+
+bool XClient::WindowsRedirected() {
+  std::free(xcb_composite_query_version_reply(m_conn, xcb_composite_query_version(m_conn, 0, 4), nullptr));
+  // A redirected window has a pixmap of its own to name.
+  xcb_window_t w = xcb_generate_id(m_conn);
+  std::uint32_t values[] = {1};
+  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_screen->root, -8, -8, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(m_conn, w);
+  xcb_pixmap_t p = xcb_generate_id(m_conn);
+  xcb_generic_error_t* e = xcb_request_check(m_conn, xcb_composite_name_window_pixmap_checked(m_conn, w, p));
+  const bool redirected = e == nullptr;
+  std::free(e);
+  if (redirected) xcb_free_pixmap(m_conn, p);
+  xcb_destroy_window(m_conn, w);
+  Sync();
+  return redirected;
 }
 
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit) {

@@ -72,6 +72,8 @@ class XClient {
   // The atoms of a window's _NET_WM_STATE, and an atom by name.
   std::vector<xcb_atom_t> WindowStates(xcb_window_t w);
   xcb_atom_t AtomNamed(const char* name) { return Atom(name); }
+  // True while a compositing manager redirects the windows on the root.
+  bool WindowsRedirected();
 
  private:
   xcb_atom_t Atom(const char* name);
