@@ -275,11 +275,6 @@ xcb_window_t XClient::MapPatternWindow(int x, int y, int w, int h) {
   return win;
 }
 
-void XClient::DestroyWindow(xcb_window_t w) {
-  xcb_destroy_window(m_conn, w);
-  Sync();
-}
-
 std::vector<xcb_atom_t> XClient::WindowStates(xcb_window_t w) {
   std::vector<xcb_atom_t> out;
   auto* r = xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, w, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),

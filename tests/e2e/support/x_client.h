@@ -68,7 +68,6 @@ class XClient {
   // drawing restores it. Pattern() is the pattern's pixel at (x, y).
   xcb_window_t MapPatternWindow(int x, int y, int w, int h);
   std::uint32_t Pattern(int x, int y) const;
-  void DestroyWindow(xcb_window_t w);
   // The atoms of a window's _NET_WM_STATE, and an atom by name.
   std::vector<xcb_atom_t> WindowStates(xcb_window_t w);
   xcb_atom_t AtomNamed(const char* name) { return Atom(name); }
