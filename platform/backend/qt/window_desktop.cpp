@@ -56,7 +56,9 @@ void WindowDesktop::Write(const win::IntRect& r, const std::uint32_t* src, int s
     const std::uint32_t* from = src + std::size_t(y - r.top) * std::size_t(src_stride) + (in.left - r.left);
     std::memcpy(reinterpret_cast<std::uint32_t*>(s->Scanline(y)) + in.left, from, std::size_t(in.Width()) * 4);
   }
-  m_backend.MainPeer()->Present(in);
+  // Presented with the window's other changes once the handler is done.
+  s->Wrote(in);
+  if (s->TracksChanges()) s->Changes().Add(in);
 }
 
 }  // namespace backend::qt

@@ -287,6 +287,25 @@ std::vector<xcb_atom_t> XClient::WindowStates(xcb_window_t w) {
   return out;
 }
 
+std::vector<xcb_window_t> XClient::ManagedClients() {
+  std::vector<xcb_window_t> out;
+  auto* r = xcb_get_property_reply(
+      m_conn, xcb_get_property(m_conn, 0, m_screen->root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  if (r && r->format == 32) {
+    const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    out.assign(w, w + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+bool XClient::SelectionOwned(const char* name) {
+  auto* r = xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, Atom(name)), nullptr);
+  const bool owned = r && r->owner != XCB_WINDOW_NONE;
+  std::free(r);
+  return owned;
+}
+
 bool XClient::WindowsRedirected() {
   std::free(xcb_composite_query_version_reply(m_conn, xcb_composite_query_version(m_conn, 0, 4), nullptr));
   // A redirected window has a pixmap of its own to name.

@@ -73,6 +73,10 @@ class XClient {
   xcb_atom_t AtomNamed(const char* name) { return Atom(name); }
   // True while a compositing manager redirects the windows on the root.
   bool WindowsRedirected();
+  // The windows a window manager lists for task lists and pagers.
+  std::vector<xcb_window_t> ManagedClients();
+  // Whether some client owns a selection (WM_S0: a window manager runs).
+  bool SelectionOwned(const char* name);
 
  private:
   xcb_atom_t Atom(const char* name);
