@@ -384,6 +384,14 @@ const PresentPath kPaths[] = {{"SharedMemory", true}, {"QtPainting", false}};
 // A pattern in which neighbouring pixels differ.
 std::uint32_t PatternAt(int x, int y) { return std::uint32_t(x * 0x010307 + y * 0x0B0503) & 0xFFFFFFu; }
 
+void Fill(vcl::TForm& form, const win::IntRect& r, const std::function<std::uint32_t(int, int)>& rgb) {
+  win::Bitmap* s = form.Surface();
+  for (int y = r.top; y < r.bottom; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(s->Scanline(y));
+    for (int x = r.left; x < r.right; ++x) row[x] = rgb(x, y);
+  }
+}
+
 // Forces the path for the windows made while it lives.
 class PathChoice {
  public:
@@ -410,13 +418,6 @@ class PresentPathTest : public QtBackendTest, public ::testing::WithParamInterfa
   }
   static bool Direct(vcl::TForm& form) {
     return static_cast<backend::qt::SaverWindow*>(form.Peer())->PutsDirectly();
-  }
-  static void Fill(vcl::TForm& form, const win::IntRect& r, const std::function<std::uint32_t(int, int)>& rgb) {
-    win::Bitmap* s = form.Surface();
-    for (int y = r.top; y < r.bottom; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(s->Scanline(y));
-      for (int x = r.left; x < r.right; ++x) row[x] = rgb(x, y);
-    }
   }
   static std::vector<std::uint32_t> SurfacePixels(vcl::TForm& form) {
     win::Bitmap* s = form.Surface();
@@ -492,9 +493,7 @@ TEST_F(QtBackendTest, BothPathsShowTheSamePixels) {
     form.SetCaption("Saver Caption");
     form.Show();
     ASSERT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
-    win::Bitmap* s = form.Surface();
-    for (int y = 0; y < s->Height(); ++y)
-      for (int x = 0; x < s->Width(); ++x) reinterpret_cast<std::uint32_t*>(s->Scanline(y))[x] = PatternAt(x, y);
+    Fill(form, {0, 0, form.Surface()->Width(), form.Surface()->Height()}, PatternAt);
     form.Peer()->Present({0, 0, 640, 480});
     B().Flush();
     ASSERT_TRUE(PumpUntil([&] { return X().Pixel(639, 479) == PatternAt(639, 479); })) << kPaths[i].name;
@@ -524,9 +523,7 @@ TEST_F(QtBackendTest, ASegmentThatCannotBeMadeLeavesTheWindowToQtsPainting) {
   }
   EXPECT_FALSE(static_cast<backend::qt::SaverWindow*>(form.Peer())->PutsDirectly());
   ASSERT_TRUE(PumpUntil([&] { return X().FindMapped("Saver Caption").has_value(); }));
-  win::Bitmap* s = form.Surface();
-  for (int y = 0; y < s->Height(); ++y)
-    for (int x = 0; x < s->Width(); ++x) reinterpret_cast<std::uint32_t*>(s->Scanline(y))[x] = PatternAt(x, y);
+  Fill(form, {0, 0, form.Surface()->Width(), form.Surface()->Height()}, PatternAt);
   form.Peer()->Present({0, 0, 640, 480});
   B().Flush();
   EXPECT_TRUE(PumpUntil([&] { return X().Pixel(639, 479) == PatternAt(639, 479) && X().Pixel(3, 2) == PatternAt(3, 2); }));

@@ -83,22 +83,11 @@ class WmClient {
   // True when another client holds the keyboard and the pointer: a grab
   // of this client's own is refused.
   bool OthersHoldKeyboardAndPointer() {
-    xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(
-        m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(
-        m_conn,
-        xcb_grab_pointer(m_conn, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                         XCB_CURRENT_TIME),
-        nullptr);
-    bool held = k && k->status == XCB_GRAB_STATUS_ALREADY_GRABBED && p &&
-                p->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    std::free(k);
-    std::free(p);
+    const bool held = GrabBoth(XCB_GRAB_STATUS_ALREADY_GRABBED);
     Ungrab();
     return held;
   }
-  bool Grab() { return !OthersHoldKeyboardAndPointer() && GrabBoth(); }
+  bool Grab() { return !OthersHoldKeyboardAndPointer() && GrabBoth(XCB_GRAB_STATUS_SUCCESS); }
   void Ungrab() {
     xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
@@ -138,7 +127,8 @@ class WmClient {
   void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 
  private:
-  bool GrabBoth() {
+  // Grabs the keyboard and the pointer; true when both answer `status`.
+  bool GrabBoth(std::uint8_t status) {
     xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(
         m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
         nullptr);
@@ -147,7 +137,7 @@ class WmClient {
         xcb_grab_pointer(m_conn, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
                          XCB_CURRENT_TIME),
         nullptr);
-    bool ok = k && k->status == XCB_GRAB_STATUS_SUCCESS && p && p->status == XCB_GRAB_STATUS_SUCCESS;
+    const bool ok = k && k->status == status && p && p->status == status;
     std::free(k);
     std::free(p);
     return ok;

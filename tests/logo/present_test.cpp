@@ -14,7 +14,9 @@ TEST(LogoPresent, OnlyChangedPixels) {
   // Rebounds and re-entries included.
   for (int t = 1; t <= 300; ++t) {
     ASSERT_TRUE(watch.Tick()) << "tick " << t;
-    if (t == 1) EXPECT_EQ(watch.Changed(), 0u);  // all three start off screen
+    if (t == 1) {
+      EXPECT_EQ(watch.Changed(), 0u);  // all three start off screen
+    }
     changed += watch.Changed();
   }
   EXPECT_GT(changed, 0u);

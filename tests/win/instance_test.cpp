@@ -153,7 +153,7 @@ TEST_F(InstanceLockTest, ManyNewcomersAtOnceFindExactlyOneFirst) {
 }
 
 TEST_F(InstanceLockTest, TheLockFileLivesInTheWindowsDirectoryWhateverTheRuntimeFolder) {
-  for (const std::optional<std::string> runtime : {std::optional<std::string>(m_dir / "run"),
+  for (const std::optional<std::string>& runtime : {std::optional<std::string>(m_dir / "run"),
                                                    std::optional<std::string>(), std::optional<std::string>("rel")}) {
     m_env.Set("XDG_RUNTIME_DIR", runtime);
     EXPECT_EQ(win::InstanceLockPath("TORVEKA"), m_dir / "win/pelmora-TORVEKA.lock");
