@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win/hostdirs.h"
 #include "win/support/tempdir.h"
 
 namespace {
@@ -304,6 +305,48 @@ TEST_F(InstanceLockTest, AHeldGateNeitherHangsANewcomerNorKeepsItFromClosing) {
   Kill(gate);
 }
 
+// However long a lock may be waited for, a signal that asks the program to
+// close ends the wait at once, even with a handler that resumes calls.
+TEST_F(InstanceLockTest, AWaitForALockEndsAtTheFirstSignal) {
+  const std::string path = m_dir / "held.lock";
+  pid_t holder = HoldFlock(path, LOCK_EX);
+  ASSERT_GT(holder, 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t waiter = fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    close(ready[0]);
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {};
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || write(ready[1], "r", 1) != 1) _exit(2);
+    // An hour: only the signal can end it within the test's time.
+    _exit(win::LockWithin(fd, LOCK_SH, 3600 * 1000, win::LockWait::kSignal) ? 3 : 0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  // Sent again until it ends, since the first may come before the wait.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 3000 && ended == 0; ++i) {
+    kill(waiter, SIGTERM);
+    usleep(10 * 1000);
+    ended = waitpid(waiter, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    Kill(waiter);
+    ADD_FAILURE() << "the wait went on through the signals";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  Kill(holder);
+}
 
 TEST_F(InstanceLockTest, WithoutAPlaceForTheLockTheProgramRunsAsIfAlone) {
   m_env.Set("XDG_RUNTIME_DIR", std::nullopt);
