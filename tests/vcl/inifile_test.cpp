@@ -153,6 +153,9 @@ TEST_F(IniFileTest, TextsLongerThan255AreNeitherStoredNorRead) {
   Store("Corvalen-Directory=" + max);
   EXPECT_EQ(m_ini.ReadStored(kSaver, "Corvalen-Directory", stored), win::Stored::kValue);
   EXPECT_EQ(stored, max);
+  // Integers too: 255 characters are a number, 256 the default.
+  Store("Corvalen-Speed=" + std::string(253, '0') + "07");
+  EXPECT_EQ(m_ini.ReadInteger(kSaver, "Corvalen-Speed", 5), 7);
   Store("Corvalen-Speed=" + std::string(254, '0') + "07");
   EXPECT_EQ(m_ini.ReadInteger(kSaver, "Corvalen-Speed", 5), 5);
 }
