@@ -151,6 +151,27 @@ TEST_P(DialogTest, ARightClickOnTheSpeedBarOpensNothingAndAWheelNotchIsOneLineSt
   EXPECT_TRUE(p->Running());
 }
 
+// Buttons and keys the platform did not know, and its scroll bar's
+// unused middle button, move nothing.
+TEST_P(DialogTest, ButtonsAndKeysThePlatformDidNotKnowLeaveTheSpeed) {
+  auto p = Open();
+  X().Focus(m_window.id);
+  Xdotool({"key", "Tab"});
+  PointAtSpeedBar();
+  const std::vector<std::vector<std::string>> inputs = {
+      {"click", "2"}, {"click", "8"}, {"click", "9"},
+      {"key", "XF86AudioPlay"}, {"key", "XF86AudioRaiseVolume"}, {"key", "XF86Back"}, {"key", "XF86Forward"}};
+  for (const auto& input : inputs) {
+    Xdotool(input);
+    Settle();
+    EXPECT_EQ(Speed(), std::nullopt) << input[0] << " " << input[1];
+  }
+  // The bar still has the focus and takes its keys.
+  Xdotool({"key", "Right"});
+  EXPECT_TRUE(WaitForSpeed(6)) << Speed().value_or("(none)");
+  EXPECT_TRUE(p->Running());
+}
+
 TEST_P(DialogTest, TheWindowsCloseCommandEndsTheProgramWithZero) {
   auto p = Open();
   X().SendClose(m_window.id);

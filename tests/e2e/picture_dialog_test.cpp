@@ -221,6 +221,40 @@ TEST_F(PictureDialog, NoWayOfPastingPutsTextIntoTheDelayBox) {
   EXPECT_TRUE(m_program->Running());
 }
 
+// Every button but the left, once and twice, on each control that the
+// left one works: nothing is written and no window opens.
+TEST_F(PictureDialog, OtherButtonsWorkNoControl) {
+  e2e::XWindow w = Start();
+  struct Place {
+    const char* control;
+    int x, y;
+  };
+  const Place places[] = {{"Center", 296 + 24 + 8, 84 + 18 + 8},
+                          {"Leave Trails", 296 + 32 + 8, 129 + 40 + 8},
+                          {"the spin's upper arrow", 296 + 90 + 41 - 6, 39 + 13 + 6},
+                          {"the folder list's first row", 16 + 30, FolderRowY(0)},
+                          {"the drive box", 16 + 60, 39 + 123 + 11},
+                          {"OK", 422 + 34, 196 + 18}};
+  const std::size_t windows = m_client->MappedTopLevels().size();
+  for (const Place& at : places) {
+    // Moved once: a synchronous move to where the pointer already is waits
+    // for ever.
+    Xdotool({"mousemove", "--sync", std::to_string(w.x + at.x), std::to_string(w.y + at.y)});
+    for (const char* button : {"2", "3", "8", "9"})
+      for (const char* times : {"1", "2"}) {
+        Xdotool({"click", "--repeat", times, "--delay", "60", button});
+        Settle();
+        const std::string what = std::string(at.control) + ", button " + button + " x" + times;
+        EXPECT_EQ(m_client->MappedTopLevels().size(), windows) << what << " opened a window";
+        EXPECT_EQ(Key("Corvalen-Directory"), "c:\\bitmaps") << what;
+        EXPECT_EQ(Key("Corvalen-Move"), std::nullopt) << what;
+        EXPECT_EQ(Key("Corvalen-Trails"), std::nullopt) << what;
+        EXPECT_EQ(Key("Corvalen-Chg Delay"), "30") << what;
+        ASSERT_TRUE(m_program->Running()) << what;
+      }
+  }
+}
+
 TEST_F(PictureDialog, OpeningAnotherFolderWritesIt) {
   Start();
   // Entries: c:\, bitmaps, sub. Opening c:\ lists bitmaps and other.

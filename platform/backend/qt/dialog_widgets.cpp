@@ -162,11 +162,38 @@ class GroupBoxWidget : public QWidget {
   vcl::TGroupBox& m_box;
 };
 
+// The platform's list boxes and scroll bars answered the left button
+// alone: no jump to the pointer on the middle one, no opening on another
+// button's double click.
+template <class Base>
+class LeftButtonOnly : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Base::mousePressEvent(e);
+    else e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Base::mouseReleaseEvent(e);
+    else e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Base::mouseDoubleClickEvent(e);
+    else e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() == Qt::NoButton || (e->buttons() & Qt::LeftButton)) Base::mouseMoveEvent(e);
+    else e->accept();
+  }
+};
+
 // The platform's keys and a wheel notch as line steps; the actions go
 // through Qt's own action signal like the mouse's.
-class ScrollBarWidget : public QScrollBar {
+class ScrollBarWidget : public LeftButtonOnly<QScrollBar> {
  public:
-  using QScrollBar::QScrollBar;
+  using LeftButtonOnly::LeftButtonOnly;
   void CancelPress() {
     setRepeatAction(SliderNoAction);
     if (isSliderDown()) setSliderDown(false);
@@ -229,10 +256,10 @@ class RadioWidget : public QRadioButton {
   }
 };
 
-class ListWidget : public QListWidget {
+class ListWidget : public LeftButtonOnly<QListWidget> {
  public:
   std::function<void()> on_enter;
-  using QListWidget::QListWidget;
+  using LeftButtonOnly::LeftButtonOnly;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
