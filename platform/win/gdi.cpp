@@ -78,7 +78,8 @@ Bitmap::Bitmap(int width, int height, std::uint8_t* bits, std::shared_ptr<void> 
       m_format(PixelFormat::Xrgb32),
       m_stride(m_width * 4),
       m_holder(std::move(holder)),
-      m_bits(bits) {}
+      m_bits(bits),
+      m_id(NextBitmapId()) {}
 
 // 32-bit bitmaps are their own expansion; monochrome ones have none, since
 // they take their colours from the device context at each transfer.

@@ -73,8 +73,23 @@ class Bitmap {
     std::uint64_t target_id = 0, target_writes = 0;
     int dx = 0, dy = 0;
     IntRect area;  // in the target's coordinates
+    // This bitmap's write count when the whole area last held its pixels.
+    bool clean = false;
+    std::uint64_t clean_writes = 0;
   };
   CopyRecord& Copied() { return m_copied; }
+  // What the last plain copy onto this bitmap from another left here: the
+  // area holds the source's pixels moved by (dx, dy) as they were at the
+  // source's write count, and writes is this bitmap's count just after. A
+  // copy that repeats it restores exactly those pixels.
+  struct FillRecord {
+    const Bitmap* source = nullptr;  // compared, never followed
+    std::uint64_t source_id = 0, source_writes = 0;
+    int dx = 0, dy = 0;
+    IntRect area;
+    std::uint64_t writes = 0;
+  };
+  FillRecord& Filled() { return m_filled; }
   const RectList& Drawn() const { return m_drawn; }
   RectList& Drawn() { return m_drawn; }
   // A drawing call wrote rectangle r.
@@ -99,6 +114,7 @@ class Bitmap {
   std::uint64_t m_id;
   std::uint64_t m_writes = 0;
   CopyRecord m_copied;
+  FillRecord m_filled;
   RectList m_drawn;
   bool m_tracks_changes = false;
   RectList m_changes;

@@ -11,8 +11,10 @@
 // pixels whose value changes (the bounds of them, per call). A plain copy
 // onto a presented bitmap is recorded in its source; a later copy of the
 // same area copies only what was drawn in the source since, as long as
-// nothing else wrote the target meanwhile. The result is the same pixels
-// as a whole copy.
+// nothing else wrote the target meanwhile. A picture copied unchanged to
+// the same place in the source again, after the target took the source
+// whole, leaves nothing there to copy. The result is the same pixels as a
+// whole copy.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -282,6 +284,26 @@ void CopyOntoPresented(Bitmap& source, const Bitmap& target, const Plan& plan, W
     source.Drawn().Clear();
   }
   copied.target_writes = target.Writes();
+  copied.clean = source.Drawn().Empty();
+  copied.clean_writes = source.Writes();
+}
+
+// A plain copy from another 32-bit bitmap onto one that is not presented.
+// When it repeats the last such copy (same source, unchanged since, same
+// place) and the presented target took this bitmap whole right after that
+// one, the area is back to what the target shows: what was drawn in it
+// since need not be copied there again.
+template <class Write>
+void FillFromBitmap(const Bitmap& source, Bitmap& target, const Plan& plan, Write& write) {
+  Bitmap::FillRecord& filled = target.Filled();
+  const Bitmap::CopyRecord& copied = target.Copied();
+  const bool repeated = filled.source == &source && filled.source_id == source.Id() &&
+                        filled.source_writes == source.Writes() && filled.dx == plan.dx &&
+                        filled.dy == plan.dy && filled.area == plan.out;
+  const bool shown = repeated && copied.target && copied.clean && copied.clean_writes == filled.writes;
+  write(plan.out);
+  if (shown) target.Drawn().RemoveInside(plan.out);
+  filled = Bitmap::FillRecord{&source, source.Id(), source.Writes(), plan.dx, plan.dy, plan.out, target.Writes()};
 }
 
 }  // namespace
@@ -436,7 +458,10 @@ bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, in
   };
   const bool recorded_copy = op == Op::Copy && plan.identity && dbmp->TracksChanges() && sbmp &&
                              sbmp != dbmp && sbmp->Format() == PixelFormat::Xrgb32;
+  const bool fill = op == Op::Copy && plan.identity && !dbmp->TracksChanges() && sbmp && sbmp != dbmp &&
+                    sbmp->Format() == PixelFormat::Xrgb32;
   if (recorded_copy) CopyOntoPresented(*sbmp, *dbmp, plan, write);
+  else if (fill) FillFromBitmap(*sbmp, *dbmp, plan, write);
   else write(plan.out);
   return true;
 }

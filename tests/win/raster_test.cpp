@@ -720,6 +720,88 @@ INSTANTIATE_TEST_SUITE_P(
                    kAll, kAll, 0, 0, {kAll}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture copied into a bitmap that is then copied whole onto a
+// presented one, and copied again to the same place after something was
+// drawn there: what the picture covers again is not copied on, unless the
+// presented bitmap may not show it.
+struct RefillCase {
+  const char* name;
+  std::function<void(DC& src, DC& pic, DC& target)> before_copy, between;
+  int refill_x;  // the first fill is at (2, 1)
+  std::vector<win::IntRect> written;  // by the second copy onto the target
+  // The refill comes from a new picture of other pixels, made after the
+  // first one is freed (perhaps at its address).
+  bool new_picture = false;
+};
+
+class Refill : public ::testing::TestWithParam<RefillCase> {};
+
+TEST_P(Refill, CopiesOnlyWhatThePictureDoesNotRestore) {
+  const RefillCase& c = GetParam();
+  Pixels px;
+  for (int i = 0; i < 12; ++i) px.push_back(std::uint32_t(0x010203 * (i + 1)));
+  auto pic = Colour(4, 3, px);
+  auto src = Filled(8, 6, 0x0F0F0F);
+  auto target = Filled(8, 6, kMark);
+  target->TrackChanges();
+  DC pdc(pic.get()), sdc(src.get()), tdc(target.get());
+  auto fill = [&](int x) { win::StretchBlt(sdc, x, 1, 4, 3, &pdc, 0, 0, 4, 3, win::SRCCOPY); };
+  auto copy = [&] { win::StretchBlt(tdc, 0, 0, 8, 6, &sdc, 0, 0, 8, 6, win::SRCCOPY); };
+  fill(2);
+  c.before_copy(sdc, pdc, tdc);
+  copy();
+  c.between(sdc, pdc, tdc);
+  if (c.new_picture) {
+    pic.reset();
+    Pixels other;
+    for (int i = 0; i < 12; ++i) other.push_back(std::uint32_t(0x030201 * (i + 1)));
+    pic = Colour(4, 3, other);
+    pdc.Select(pic.get());
+  }
+  fill(c.refill_x);
+  std::vector<win::IntRect> written;
+  tdc.SetOnWrite([&](const win::IntRect& r) { written.push_back(r); });
+  copy();
+  EXPECT_EQ(written, c.written) << c.name;
+  EXPECT_EQ(Read(*target), Read(*src)) << c.name;
+}
+
+void NothingYet(DC&, DC&, DC&) {}
+void BlackOutPicture(DC& s, DC&, DC&) { BlackOut(s, 2, 1, 4, 3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    RasterDamage, Refill,
+    ::testing::Values(
+        RefillCase{"blacked_out_and_refilled", NothingYet, BlackOutPicture, 2, {}},
+        RefillCase{"refilled_elsewhere", NothingYet, BlackOutPicture, 3, {{2, 1, 7, 4}}},
+        RefillCase{"picture_drawn_meanwhile", NothingYet,
+                   [](DC& s, DC& p, DC& t) {
+                     BlackOutPicture(s, p, t);
+                     BlackOut(p, 0, 0, 1, 1);
+                   },
+                   2, {{2, 1, 6, 4}}},
+        RefillCase{"drawn_beyond_the_picture", NothingYet, [](DC& s, DC&, DC&) { BlackOut(s, 1, 1, 5, 3); }, 2,
+                   {{1, 1, 6, 4}}},
+        // The target took a pixel the picture does not hold: the refill
+        // changes what it must show.
+        RefillCase{"drawn_before_the_first_copy", [](DC& s, DC&, DC&) { BlackOut(s, 3, 2, 1, 1); },
+                   BlackOutPicture, 2, {{2, 1, 6, 4}}},
+        RefillCase{"target_written_meanwhile", NothingYet,
+                   [](DC& s, DC& p, DC& t) {
+                     BlackOutPicture(s, p, t);
+                     BlackOut(t, 0, 0, 1, 1);
+                   },
+                   2, {kAll}},
+        RefillCase{"new_picture", NothingYet, BlackOutPicture, 2, {{2, 1, 6, 4}}, true},
+        // The target took part of the black-out before the refill.
+        RefillCase{"black_out_copied_meanwhile", NothingYet,
+                   [](DC& s, DC& p, DC& t) {
+                     BlackOutPicture(s, p, t);
+                     win::StretchBlt(t, 0, 0, 4, 6, &s, 0, 0, 4, 6, win::SRCCOPY);
+                   },
+                   2, {{2, 1, 6, 4}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A copy at another offset, or from another source in between, copies all.
 TEST(RasterDamage, AnotherOffsetOrSourceCopiesAll) {
   auto src = Filled(8, 6, 0x123456);
