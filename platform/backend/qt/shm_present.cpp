@@ -199,12 +199,16 @@ void ShmPresenter::Flush() {
   m_count = 0;
   ++m_in_flight;
   xcb_flush(m_conn);
-  // Take what already came back, so that completions never pile up.
-  while (m_in_flight > 0 && Take(false)) {
+  // Take what already came back of earlier flushes, so that completions
+  // never pile up; this one's is taken before the next write.
+  while (m_in_flight > 1 && Take(false)) {
   }
 }
 
 void ShmPresenter::WaitIdle() {
+  // What came back while we slept is read without waiting on the socket.
+  while (m_in_flight > 0 && Take(false)) {
+  }
   while (m_in_flight > 0 && Take(true)) {
   }
 }
