@@ -59,25 +59,16 @@ class UnderACompositor : public RealDisplay {
     return Pixels(patches) <= 2L * s.count * s.max_w * s.max_h;
   }
 
-  void CloseAndExpectTheDesktop(Process& p, bool baked = false) {
+  void CloseAndExpectTheDesktop(Process& p) {
     ASSERT_TRUE(p.Running()) << p.Stderr();
     Xdotool({"key", "a"});
     ASSERT_TRUE(p.Wait(10s)) << "a key release did not close the saver";
     EXPECT_EQ(p.ExitCode(), 0);
     std::vector<Patch> left;
-    const bool clean = WaitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
       left = Changed();
       return left.empty();
-    }, baked ? 2s : 10s);
-    if (baked) {
-      // A compositing manager that starts copies each window's pixels from
-      // the screen, sprites drawn on the root included; a window that never
-      // draws itself again keeps those.
-      for (const Patch& q : left) EXPECT_TRUE(SpriteSized(q, QuintareSprites())) << q;
-      EXPECT_LE(left.size(), 5u);
-      return;
-    }
-    EXPECT_TRUE(clean) << left.size() << " patches remain, the first " << left[0];
+    }, 10s)) << Pixels(left) << " pixels in " << left.size() << " patches remain, the first " << left[0];
   }
 
   int m_w = 0, m_h = 0;
@@ -139,7 +130,7 @@ TEST_F(UnderACompositor, MayStartAndStopWhileTheSpritesFly) {
     }
     EXPECT_GT(with_sprites, 0) << "phase " << phase;
   }
-  CloseAndExpectTheDesktop(*p, true);
+  CloseAndExpectTheDesktop(*p);
 }
 
 }  // namespace

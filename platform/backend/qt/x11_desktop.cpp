@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QObject>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,12 @@ bool SharedMemoryWanted() {
   const char* v = std::getenv("PELMORA_SHM");
   return !(v && std::strcmp(v, "0") == 0);
 }
+
+// A frame reads the new place of each sprite: room for many sprites' worth.
+constexpr std::size_t kReadsKept = 64;
+constexpr std::size_t kPixelsKept = std::size_t(1) << 19;
+// Windows on the root asked about in one round trip.
+constexpr std::size_t kWindowsAsked = 256;
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::Open(const QRect& rect, std::string& why_not) {
@@ -67,6 +74,13 @@ X11Desktop::X11Desktop(xcb_connection_t* c, int, const xcb_screen_t* s, const QR
   // The root's size follows the monitors.
   const std::uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, mask);
+  // Reserved only: the pages are touched as the reads fill them.
+  for (Reads& f : m_own) {
+    f.rects.reserve(kReadsKept);
+    f.pixels.reserve(kPixelsKept);
+  }
+  m_attr_cookies.reserve(kWindowsAsked);
+  m_geometry_cookies.reserve(kWindowsAsked);
 
   if (Present(c, &xcb_composite_id)) {
     auto* v = xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr);
@@ -141,11 +155,60 @@ void X11Desktop::UseOverlay(bool on) {
     if (!m_overlay)
       m_overlay = std::make_unique<OverlayWindow>(m_conn, m_screen, m_rect.x(), m_rect.y(), m_rect.width(),
                                                   m_rect.height());
+    // The windows were just given pixmaps of their own, copied from the
+    // screen with what was drawn on it.
+    PutOwnInWindows();
   } else if (m_overlay) {
-    // What it showed goes; the windows under it draw themselves again.
+    // Unredirected, the overlay's pixels stay on the screen: the root
+    // repaints its background, but a window that it uncovers need not draw
+    // itself again.
     m_overlay->Hide();
+    PutOwnInWindows();
   }
   m_on_overlay = on;
+}
+
+void X11Desktop::PutOwnInWindows() {
+  bool any = false;
+  for (const Reads& f : m_own) any = any || !f.rects.empty();
+  if (!any) return;
+  auto* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+  if (!tree) return;
+  const xcb_window_t* kids = xcb_query_tree_children(tree);
+  const int count = xcb_query_tree_children_length(tree);
+  for (int first = 0; first < count; first += int(kWindowsAsked)) {
+    const int n = std::min(count - first, int(kWindowsAsked));
+    m_attr_cookies.clear();
+    m_geometry_cookies.clear();
+    for (int i = 0; i < n; ++i) {
+      m_attr_cookies.push_back(xcb_get_window_attributes(m_conn, kids[first + i]));
+      m_geometry_cookies.push_back(xcb_get_geometry(m_conn, kids[first + i]));
+    }
+    for (int i = 0; i < n; ++i) {
+      const xcb_window_t kid = kids[first + i];
+      auto* a = xcb_get_window_attributes_reply(m_conn, m_attr_cookies[std::size_t(i)], nullptr);
+      auto* g = xcb_get_geometry_reply(m_conn, m_geometry_cookies[std::size_t(i)], nullptr);
+      const bool shows = a && g && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+                         a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && g->depth == m_transfer.Layout().Depth() &&
+                         kid != m_probe && kid != OverlayId();
+      if (shows) {
+        // The window's inside, in the desktop's coordinates.
+        const int x = g->x + g->border_width - m_rect.x(), y = g->y + g->border_width - m_rect.y();
+        const win::IntRect inside{x, y, x + g->width, y + g->height};
+        // The oldest first: the newer know better.
+        for (auto f = m_own.rbegin(); f != m_own.rend(); ++f)
+          for (const Kept& k : f->rects) {
+            const win::IntRect in = win::Intersect(k.r, inside);
+            if (in.Empty()) continue;
+            m_transfer.Put(kid, m_gc, in.left - x, in.top - y, in.Width(), in.Height(), f->At(k, in.left, in.top),
+                           k.r.Width());
+          }
+      }
+      std::free(a);
+      std::free(g);
+    }
+  }
+  std::free(tree);
 }
 
 void X11Desktop::TakeEvents() {
@@ -172,6 +235,11 @@ void X11Desktop::EndFrame() {
   if (!m_in_frame) return;
   m_in_frame = false;
   if (m_on_overlay && m_overlay) m_overlay->EndFrame();
+  if (!m_own[0].rects.empty()) {
+    m_own[2].swap(m_own[1]);
+    m_own[1].swap(m_own[0]);
+    m_own[0].Clear();
+  }
   xcb_flush(m_conn);
 }
 
@@ -192,7 +260,34 @@ void X11Desktop::Read(const win::IntRect& r, std::uint32_t* dst, int dst_stride)
   if (on_root.Empty()) return;
   out += std::size_t(on_root.top - m_rect.y() - in.top) * std::size_t(dst_stride) +
          (on_root.left - m_rect.x() - in.left);
-  m_transfer.Get(m_root, on_root.left, on_root.top, on_root.Width(), on_root.Height(), out, dst_stride);
+  if (!m_transfer.Get(m_root, on_root.left, on_root.top, on_root.Width(), on_root.Height(), out, dst_stride))
+    return;
+  // The desktop's own pixels there, for when a compositing manager comes
+  // or goes.
+  Keep(win::IntRect{on_root.left - m_rect.x(), on_root.top - m_rect.y(), on_root.right - m_rect.x(),
+                    on_root.bottom - m_rect.y()},
+       out, dst_stride);
+}
+
+void X11Desktop::Keep(const win::IntRect& r, const std::uint32_t* read, int read_stride) {
+  Reads& now = m_own[0];
+  const std::size_t w = std::size_t(r.Width()), n = w * std::size_t(r.Height());
+  if (now.rects.size() == now.rects.capacity() || now.pixels.capacity() - now.pixels.size() < n) return;
+  const Kept k{r, now.pixels.size()};
+  now.pixels.resize(k.at + n);
+  for (int y = 0; y < r.Height(); ++y)
+    std::memcpy(now.pixels.data() + k.at + std::size_t(y) * w, read + std::size_t(y) * std::size_t(read_stride),
+                w * 4);
+  // Where the last frame and this one drew, the screen may show drawing;
+  // what they read there before is the desktop's.
+  for (const Reads* f : {&m_own[1], &m_own[0]})
+    for (const Kept& before : f->rects) {
+      const win::IntRect in = win::Intersect(before.r, r);
+      for (int y = in.top; y < in.bottom; ++y)
+        std::memcpy(now.pixels.data() + k.at + std::size_t(y - r.top) * w + std::size_t(in.left - r.left),
+                    f->At(before, in.left, y), std::size_t(in.Width()) * 4);
+    }
+  now.rects.push_back(k);
 }
 
 void X11Desktop::Write(const win::IntRect& r, const std::uint32_t* src, int src_stride) {

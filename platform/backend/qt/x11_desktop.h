@@ -9,9 +9,11 @@
 #include <xcb/xcb.h>
 
 #include <QRect>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/qt/desktop.h"
 #include "platform/backend/qt/x11_overlay.h"
@@ -49,6 +51,13 @@ class X11Desktop : public DesktopSurface {
   void TakeProbe(bool wait);
   void UseOverlay(bool on);
   void TakeEvents();
+  // Keeps the desktop's own pixels of a read (r in the desktop's
+  // coordinates).
+  void Keep(const win::IntRect& r, const std::uint32_t* read, int read_stride);
+  // The desktop's own pixels go back into the windows on the root where the
+  // last frames read: a compositing manager that came or went left there
+  // what was drawn.
+  void PutOwnInWindows();
 
   // Closes the connection after every member that uses it is gone.
   struct Closer {
@@ -71,6 +80,31 @@ class X11Desktop : public DesktopSurface {
   bool m_on_overlay = false;
   bool m_in_frame = false;
   bool m_written = false;  // the root was drawn on since the last repaint
+  // What this frame and the two before it read, as much as there is room
+  // for: a frame draws where it read, so the screen may show drawing only
+  // there. Where the frame before drew, its pixels stand for the read.
+  struct Kept {
+    win::IntRect r;
+    std::size_t at;  // its rows in pixels, r.Width() apart
+  };
+  struct Reads {
+    std::vector<Kept> rects;
+    std::vector<std::uint32_t> pixels;
+    const std::uint32_t* At(const Kept& k, int x, int y) const {
+      return pixels.data() + k.at + std::size_t(y - k.r.top) * std::size_t(k.r.Width()) + std::size_t(x - k.r.left);
+    }
+    void Clear() {
+      rects.clear();
+      pixels.clear();
+    }
+    void swap(Reads& o) {
+      rects.swap(o.rects);
+      pixels.swap(o.pixels);
+    }
+  };
+  std::array<Reads, 3> m_own;
+  std::vector<xcb_get_window_attributes_cookie_t> m_attr_cookies;
+  std::vector<xcb_get_geometry_cookie_t> m_geometry_cookies;
   std::unique_ptr<QObject> m_hook;
 };
 
