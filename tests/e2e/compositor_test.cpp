@@ -78,6 +78,10 @@ class UnderACompositor : public RealDisplay {
 
 TEST_F(UnderACompositor, AWindowClosedWhileTheSpritesFlyLeavesOnlySpriteSizedPatches) {
   StartCompositor();
+  // Redirected is not yet watching: a window mapped before xcompmgr's first
+  // paint may never be shown by it.
+  ASSERT_TRUE(WaitFor([&] { return X().ReadStored(0, 0, m_w, m_h) == m_desktop; }))
+      << "xcompmgr does not show the desktop";
   const SpriteProgram& sp = MordavelSprites();
   xcb_window_t cover = X().MapColoredWindow(0, 0, m_w, m_h, 0xFFFFFF);
   X().Sync();
