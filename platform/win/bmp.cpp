@@ -302,7 +302,7 @@ std::unique_ptr<Bitmap> Decode(Source& src, BmpPalette want) {
   // The headers, copied: the source's pieces do not outlive the next read.
   std::uint8_t head[kMaxHead];
   const std::size_t head_len = std::size_t(std::min<std::uint64_t>(src.Size(), kMaxHead));
-  std::memcpy(head, src.Get(0, head_len), head_len);
+  if (head_len > 0) std::memcpy(head, src.Get(0, head_len), head_len);
   const Bytes b{head, head_len};
   const Header h = ParseHeader(b);
   const int w = int(h.width), ht = int(h.height);

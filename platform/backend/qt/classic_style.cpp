@@ -7,7 +7,6 @@
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 #include <algorithm>
-#include <memory>
 
 namespace backend::qt {
 
@@ -99,11 +98,16 @@ void ClassicStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPain
     QProxyStyle::drawControl(ce, opt, p, w);
     return;
   }
-  std::unique_ptr<QStyleOption> plain;
-  if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) plain = std::make_unique<QStyleOptionButton>(*b);
-  else plain = std::make_unique<QStyleOption>(*opt);
-  plain->state &= ~State_HasFocus;
-  QProxyStyle::drawControl(ce, plain.get(), p, w);
+  // Copied as its own type: style options have no virtual destructor.
+  if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
+    QStyleOptionButton plain(*b);
+    plain.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(ce, &plain, p, w);
+  } else {
+    QStyleOption plain(*opt);
+    plain.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(ce, &plain, p, w);
+  }
   QRect r = subElementRect(focus, opt, w);
   // A push button's mark sits inside its bevel.
   if (ce == CE_PushButton) r = opt->rect.adjusted(4, 4, -4, -4);
