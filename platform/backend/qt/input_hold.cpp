@@ -6,9 +6,10 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
+
+#include "platform/backend/qt/x11_app.h"
 
 namespace backend::qt {
 
@@ -18,11 +19,6 @@ constexpr int kRetryMs = 50;
 // Held grabs are taken again now and then: the window manager may unmap
 // the window for a moment, and that ends them.
 constexpr int kKeepMs = 1000;
-
-xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
 
 bool AskDetectableRepeat(xcb_connection_t* c) {
   xcb_xkb_use_extension_reply_t* use =
@@ -40,7 +36,7 @@ bool AskDetectableRepeat(xcb_connection_t* c) {
 
 }  // namespace
 
-InputHold::InputHold(QWidget& window) : m_window(window), m_conn(Connection()) {
+InputHold::InputHold(QWidget& window) : m_window(window), m_conn(AppConnection()) {
   if (m_conn) m_detectable = AskDetectableRepeat(m_conn);
   m_retry.setSingleShot(true);
   QObject::connect(&m_retry, &QTimer::timeout, this, [this] { Try(); });

@@ -8,26 +8,14 @@
 #include <QWidget>
 #include <QtMath>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/backend/qt/x11_app.h"
 
 namespace backend::qt {
 
 namespace {
 // X keeps window coordinates in 16 bits.
 constexpr int kCoordinateMax = 32767;
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-  xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(r);
-  return a;
-}
 
 QRect Union(const std::vector<QRect>& rects) {
   QRect u;
@@ -57,7 +45,7 @@ namespace {
 // comes there.
 std::vector<QRect> Occupied() {
   std::vector<QRect> out = ScreenRects();
-  xcb_connection_t* c = X11Connection();
+  xcb_connection_t* c = AppConnection();
   QScreen* primary = QGuiApplication::primaryScreen();
   xcb_screen_iterator_t it = c ? xcb_setup_roots_iterator(xcb_get_setup(c)) : xcb_screen_iterator_t{};
   if (!c || !it.rem || !primary) return out;
@@ -104,7 +92,7 @@ void OffscreenPlace::Leave() {
   m_tiny = false;
   m_view.setWindowOpacity(1.0);
   m_view.clearMask();
-  if (xcb_connection_t* c = X11Connection()) {
+  if (xcb_connection_t* c = AppConnection()) {
     const xcb_window_t w = xcb_window_t(m_view.winId());
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_NONE);
@@ -130,7 +118,7 @@ void OffscreenPlace::MakeTiny() {
   m_view.setWindowOpacity(0.0);
   QScreen* primary = QGuiApplication::primaryScreen();
   m_view.setGeometry(QRect(primary ? primary->geometry().topLeft() : QPoint(), QSize(1, 1)));
-  xcb_connection_t* c = X11Connection();
+  xcb_connection_t* c = AppConnection();
   if (!c) {
     m_view.setMask(QRegion(0, 0, 1, 1));
     return;
@@ -142,7 +130,7 @@ void OffscreenPlace::MakeTiny() {
 }
 
 void OffscreenPlace::LeaveTaskLists() {
-  xcb_connection_t* c = X11Connection();
+  xcb_connection_t* c = AppConnection();
   if (!c) return;
   const xcb_setup_t* setup = xcb_get_setup(c);
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
@@ -152,10 +140,10 @@ void OffscreenPlace::LeaveTaskLists() {
   m.response_type = XCB_CLIENT_MESSAGE;
   m.format = 32;
   m.window = xcb_window_t(m_view.winId());
-  m.type = Intern(c, "_NET_WM_STATE");
+  m.type = InternAtom(c, "_NET_WM_STATE");
   m.data.data32[0] = 1;  // add
-  m.data.data32[1] = Intern(c, "_NET_WM_STATE_SKIP_TASKBAR");
-  m.data.data32[2] = Intern(c, "_NET_WM_STATE_SKIP_PAGER");
+  m.data.data32[1] = InternAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+  m.data.data32[2] = InternAtom(c, "_NET_WM_STATE_SKIP_PAGER");
   m.data.data32[3] = 1;  // from an application
   xcb_send_event(c, 0, it.data->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&m));

@@ -1,9 +1,8 @@
 // The saver window's way to the screen: its surface lives in memory the X
 // server reads and is put from there (no copy into a Qt backing store);
 // where the server cannot read our memory, Qt paints it as any widget.
-#include <QGuiApplication>
-
 #include "platform/backend/qt/saver_window.h"
+#include "platform/backend/qt/x11_app.h"
 #include "platform/vcl/forms.h"
 
 namespace backend::qt {
@@ -11,8 +10,7 @@ namespace backend::qt {
 std::unique_ptr<win::Bitmap> SaverWindow::MakeSurface(int w, int h) {
   if (!m_shm_tried) {
     m_shm_tried = true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11) m_shm = ShmPresenter::Open(x11->connection(), xcb_window_t(m_view->winId()));
+    if (xcb_connection_t* c = AppConnection()) m_shm = ShmPresenter::Open(c, xcb_window_t(m_view->winId()));
   }
   std::unique_ptr<win::Bitmap> surface = m_shm ? m_shm->MakeSurface(w, h) : nullptr;
   SetDirect(surface != nullptr);

@@ -3,14 +3,14 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
+
+#include "platform/backend/qt/x11_app.h"
 
 namespace backend::qt {
 
@@ -26,14 +26,6 @@ constexpr auto kEstimatePoll = 5ms;
 constexpr std::uint32_t kMwmFunctions = 1, kMwmDecorations = 2;
 constexpr std::uint32_t kMwmFuncMove = 4, kMwmFuncClose = 32;
 constexpr std::uint32_t kMwmDecorBorder = 2, kMwmDecorTitle = 8, kMwmDecorMenu = 16;
-
-xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-  xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(r);
-  return a;
-}
 
 // A property's 32-bit items; empty when it is missing.
 std::vector<std::uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type,
@@ -53,8 +45,7 @@ std::vector<std::uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t w, xcb_at
 
 WindowFrame::WindowFrame(QWidget& window, std::function<void()> changed)
     : m_window(window), m_changed(std::move(changed)) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  m_conn = x11 ? x11->connection() : nullptr;
+  m_conn = AppConnection();
   if (!m_conn) return;
   const xcb_setup_t* setup = xcb_get_setup(m_conn);
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
@@ -63,11 +54,11 @@ WindowFrame::WindowFrame(QWidget& window, std::function<void()> changed)
     return;
   }
   m_root = it.data->root;
-  m_extents = Intern(m_conn, "_NET_FRAME_EXTENTS");
-  m_request = Intern(m_conn, "_NET_REQUEST_FRAME_EXTENTS");
-  m_motif = Intern(m_conn, "_MOTIF_WM_HINTS");
-  m_check = Intern(m_conn, "_NET_SUPPORTING_WM_CHECK");
-  m_supported = Intern(m_conn, "_NET_SUPPORTED");
+  m_extents = InternAtom(m_conn, "_NET_FRAME_EXTENTS");
+  m_request = InternAtom(m_conn, "_NET_REQUEST_FRAME_EXTENTS");
+  m_motif = InternAtom(m_conn, "_MOTIF_WM_HINTS");
+  m_check = InternAtom(m_conn, "_NET_SUPPORTING_WM_CHECK");
+  m_supported = InternAtom(m_conn, "_NET_SUPPORTED");
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
