@@ -89,9 +89,19 @@ class Compositing : public ::testing::Test {
     m_temp->Canvas();
   }
 
+  // A picture and its mask as the sprites' images.
+  struct Images {
+    vcl::TImage *picture, *mask;
+  };
+  Images NewArt(int w, int h, int colour_base) {
+    Art a = MakeArt(w, h, colour_base);
+    return {NewPicture(std::move(a.picture)), NewPicture(std::move(a.mask))};
+  }
+
   // A sprite whose rectangles are w x h over art of its own size or less.
-  Sprite& Add(vcl::TImage* pic, vcl::TImage* mask, int w, int h, int left, int top, int dx, int dy) {
-    Sprite s{pic, mask, NewImage(pic->Width(), pic->Height()), NewImage(pic->Width(), pic->Height()),
+  Sprite& Add(const Images& art, int w, int h, int left, int top, int dx, int dy) {
+    vcl::TImage* pic = art.picture;
+    Sprite s{pic, art.mask, NewImage(pic->Width(), pic->Height()), NewImage(pic->Width(), pic->Height()),
              win::Rect(left, top, left + w, top + h), {}, win::Rect(0, 0, w, h)};
     s.last = s.draw;
     s.dx = dx;
@@ -186,48 +196,37 @@ class Compositing : public ::testing::Test {
 };
 
 TEST_F(Compositing, CrossingOverlappingSpritesLeaveOnlyBackgroundBehind) {
-  Art a = MakeArt(40, 30, 1), c = MakeArt(46, 18, 100);
-  vcl::TImage* pa = NewPicture(std::move(a.picture));
-  vcl::TImage* ma = NewPicture(std::move(a.mask));
-  vcl::TImage* pc = NewPicture(std::move(c.picture));
-  vcl::TImage* mc = NewPicture(std::move(c.mask));
+  const Images a = NewArt(40, 30, 1), c = NewArt(46, 18, 100);
   m_sprites.reserve(3);
   // Two entries share one picture and mask; the middle one's rectangles
   // reach beyond its 46 x 18 bitmap, as some aircraft's do.
-  Add(pa, ma, 40, 30, -45, 10, 5, 1);
-  Add(pc, mc, 50, 20, 205, 20, -5, 1);
-  Add(pa, ma, 40, 30, 80, -35, 1, 3);
+  Add(a, 40, 30, -45, 10, 5, 1);
+  Add(c, 50, 20, 205, 20, -5, 1);
+  Add(a, 40, 30, 80, -35, 1, 3);
   RunAndCheck(60);
   sprites::EraseShown(*m_canvas, m_entries);
   ExpectBackgroundEverywhere();
 }
 
 TEST_F(Compositing, LaterSpriteIsDrawnOverEarlierOne) {
-  Art a = MakeArt(40, 30, 1), b = MakeArt(40, 30, 150);
-  vcl::TImage* pa = NewPicture(std::move(a.picture));
-  vcl::TImage* ma = NewPicture(std::move(a.mask));
-  vcl::TImage* pb = NewPicture(std::move(b.picture));
-  vcl::TImage* mb = NewPicture(std::move(b.mask));
+  const Images a = NewArt(40, 30, 1), b = NewArt(40, 30, 150);
   m_sprites.reserve(2);
   // Flying in step, the second stays 10 right and 5 down of the first.
-  Add(pa, ma, 40, 30, -50, 40, 5, 0);
-  Add(pb, mb, 40, 30, -40, 45, 5, 0);
+  Add(a, 40, 30, -50, 40, 5, 0);
+  Add(b, 40, 30, -40, 45, 5, 0);
   RunAndCheck(16);  // the last phase drew them at 25,40 and 35,45
   // Both are opaque at 55,60; the second one shows.
-  ASSERT_TRUE(Opaque(*ma->Picture().Bitmap().Handle(), 30, 20));
-  EXPECT_EQ(Px(*m_screen, 55, 60), Colour(*pb->Picture().Bitmap().Handle(), 20, 15));
-  EXPECT_NE(Colour(*pa->Picture().Bitmap().Handle(), 30, 20), Colour(*pb->Picture().Bitmap().Handle(), 20, 15));
+  ASSERT_TRUE(Opaque(*a.mask->Picture().Bitmap().Handle(), 30, 20));
+  EXPECT_EQ(Px(*m_screen, 55, 60), Colour(*b.picture->Picture().Bitmap().Handle(), 20, 15));
+  EXPECT_NE(Colour(*a.picture->Picture().Bitmap().Handle(), 30, 20),
+            Colour(*b.picture->Picture().Bitmap().Handle(), 20, 15));
 }
 
 TEST_F(Compositing, SpriteThatTakesNoPartMakesNoCopy) {
-  Art a = MakeArt(40, 30, 1), b = MakeArt(40, 30, 150);
-  vcl::TImage* pa = NewPicture(std::move(a.picture));
-  vcl::TImage* ma = NewPicture(std::move(a.mask));
-  vcl::TImage* pb = NewPicture(std::move(b.picture));
-  vcl::TImage* mb = NewPicture(std::move(b.mask));
+  const Images a = NewArt(40, 30, 1), b = NewArt(40, 30, 150);
   m_sprites.reserve(2);
-  Add(pa, ma, 40, 30, -45, 10, 6, 2);
-  Sprite& idle = Add(pb, mb, 40, 30, 100, 50, 0, 0);
+  Add(a, 40, 30, -45, 10, 6, 2);
+  Sprite& idle = Add(b, 40, 30, 100, 50, 0, 0);
   idle.part = false;
   // Mark the idle sprite's save-unders so that any copy into them shows.
   for (vcl::TImage* img : {idle.copy, idle.old}) {
@@ -248,11 +247,9 @@ TEST_F(Compositing, SpriteThatTakesNoPartMakesNoCopy) {
 }
 
 TEST_F(Compositing, SpriteWhollyOutsideChangesNothing) {
-  Art a = MakeArt(40, 30, 1);
-  vcl::TImage* pa = NewPicture(std::move(a.picture));
-  vcl::TImage* ma = NewPicture(std::move(a.mask));
+  const Images a = NewArt(40, 30, 1);
   m_sprites.reserve(1);
-  Add(pa, ma, 40, 30, -300, -200, 3, 0);
+  Add(a, 40, 30, -300, -200, 3, 0);
   BuildEntries();
   for (int t = 0; t < 5; ++t) {
     m_writes.clear();
@@ -267,14 +264,10 @@ TEST_F(Compositing, SpriteWhollyOutsideChangesNothing) {
 }
 
 TEST_F(Compositing, EraseShownPutsBackTheLastBackgrounds) {
-  Art a = MakeArt(40, 30, 1), b = MakeArt(40, 30, 150);
-  vcl::TImage* pa = NewPicture(std::move(a.picture));
-  vcl::TImage* ma = NewPicture(std::move(a.mask));
-  vcl::TImage* pb = NewPicture(std::move(b.picture));
-  vcl::TImage* mb = NewPicture(std::move(b.mask));
+  const Images a = NewArt(40, 30, 1), b = NewArt(40, 30, 150);
   m_sprites.reserve(2);
-  Add(pa, ma, 40, 30, -45, 30, 9, 0);
-  Add(pb, mb, 40, 30, 205, 40, -9, 0);
+  Add(a, 40, 30, -45, 30, 9, 0);
+  Add(b, 40, 30, 205, 40, -9, 0);
   RunAndCheck(13);  // they overlap near the middle now
   sprites::EraseShown(*m_canvas, m_entries);
   ExpectBackgroundEverywhere();

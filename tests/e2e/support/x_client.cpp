@@ -156,13 +156,23 @@ xcb_window_t XClient::FocusedWindow() {
   return w;
 }
 
+namespace {
+// A mapped top-level window that the window manager leaves alone, with the
+// given background attribute.
+xcb_window_t MapBareWindow(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h,
+                           std::uint32_t back_mask, std::uint32_t back) {
+  xcb_window_t win = xcb_generate_id(c);
+  std::uint32_t values[] = {back, 1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, win, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w),
+                    std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    back_mask | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(c, win);
+  return win;
+}
+}  // namespace
+
 xcb_window_t XClient::MapColoredWindow(int x, int y, int w, int h, std::uint32_t rgb) {
-  xcb_window_t win = xcb_generate_id(m_conn);
-  std::uint32_t values[] = {rgb, 1};
-  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, win, m_screen->root, std::int16_t(x), std::int16_t(y),
-                    std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-  xcb_map_window(m_conn, win);
+  xcb_window_t win = MapBareWindow(m_conn, m_screen->root, x, y, w, h, XCB_CW_BACK_PIXEL, rgb);
   Sync();
   return win;
 }
@@ -244,12 +254,7 @@ std::uint32_t XClient::Pattern(int x, int y) const {
 }
 
 xcb_window_t XClient::MapPatternWindow(int x, int y, int w, int h) {
-  xcb_window_t win = xcb_generate_id(m_conn);
-  std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1};
-  xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, win, m_screen->root, std::int16_t(x), std::int16_t(y),
-                    std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
-  xcb_map_window(m_conn, win);
+  xcb_window_t win = MapBareWindow(m_conn, m_screen->root, x, y, w, h, XCB_CW_BACK_PIXMAP, XCB_BACK_PIXMAP_NONE);
   xcb_gcontext_t gc = xcb_generate_id(m_conn);
   xcb_create_gc(m_conn, gc, win, 0, nullptr);
   const int depth = m_screen->root_depth;
