@@ -456,13 +456,12 @@ bool StretchBlt(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, in
     if (dbmp->TracksChanges()) dbmp->Changes().Add(changed);
     dst.NotifyWrite(out);
   };
-  const bool recorded_copy = op == Op::Copy && plan.identity && dbmp->TracksChanges() && sbmp &&
-                             sbmp != dbmp && sbmp->Format() == PixelFormat::Xrgb32;
-  const bool fill = op == Op::Copy && plan.identity && !dbmp->TracksChanges() && sbmp && sbmp != dbmp &&
-                    sbmp->Format() == PixelFormat::Xrgb32;
-  if (recorded_copy) CopyOntoPresented(*sbmp, *dbmp, plan, write);
-  else if (fill) FillFromBitmap(*sbmp, *dbmp, plan, write);
-  else write(plan.out);
+  // A plain copy from another 32-bit bitmap is recorded on either side.
+  const bool plain_copy =
+      op == Op::Copy && plan.identity && sbmp && sbmp != dbmp && sbmp->Format() == PixelFormat::Xrgb32;
+  if (!plain_copy) write(plan.out);
+  else if (dbmp->TracksChanges()) CopyOntoPresented(*sbmp, *dbmp, plan, write);
+  else FillFromBitmap(*sbmp, *dbmp, plan, write);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace backend::qt {
 
@@ -236,8 +237,9 @@ void X11Desktop::EndFrame() {
   m_in_frame = false;
   if (m_on_overlay && m_overlay) m_overlay->EndFrame();
   if (!m_own[0].rects.empty()) {
-    m_own[2].swap(m_own[1]);
-    m_own[1].swap(m_own[0]);
+    // Moved, not copied: the reserved room goes round with them.
+    std::swap(m_own[2], m_own[1]);
+    std::swap(m_own[1], m_own[0]);
     m_own[0].Clear();
   }
   xcb_flush(m_conn);

@@ -97,10 +97,6 @@ class X11Desktop : public DesktopSurface {
       rects.clear();
       pixels.clear();
     }
-    void swap(Reads& o) {
-      rects.swap(o.rects);
-      pixels.swap(o.pixels);
-    }
   };
   std::array<Reads, 3> m_own;
   std::vector<xcb_get_window_attributes_cookie_t> m_attr_cookies;
