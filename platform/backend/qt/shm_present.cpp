@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -150,7 +149,7 @@ std::unique_ptr<win::Bitmap> ShmPresenter::MakeSurface(int w, int h) {
   m_width = w;
   m_height = h;
   m_shmseg = seg;
-  m_count = 0;
+  m_damage.Clear();
   return std::make_unique<win::Bitmap>(w, h, static_cast<std::uint8_t*>(bits), std::move(segment));
 }
 
@@ -159,44 +158,23 @@ bool ShmPresenter::Presents(const win::Bitmap* surface) const {
          surface->Height() == m_height && !m_segment.expired();
 }
 
-void ShmPresenter::Damage(const win::IntRect& r) {
-  win::IntRect in{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, m_width), std::min(r.bottom, m_height)};
-  if (in.Empty()) return;
-  for (int i = 0; i < m_count; ++i) {
-    const win::IntRect& d = m_damage[std::size_t(i)];
-    if (in.left >= d.left && in.top >= d.top && in.right <= d.right && in.bottom <= d.bottom) return;
-  }
-  if (m_count == int(m_damage.size())) {
-    // More pieces than one write should carry: one rectangle around all.
-    win::IntRect& all = m_damage[0];
-    for (int i = 1; i < m_count; ++i) {
-      const win::IntRect& d = m_damage[std::size_t(i)];
-      all = {std::min(all.left, d.left), std::min(all.top, d.top), std::max(all.right, d.right),
-             std::max(all.bottom, d.bottom)};
-    }
-    all = {std::min(all.left, in.left), std::min(all.top, in.top), std::max(all.right, in.right),
-           std::max(all.bottom, in.bottom)};
-    m_count = 1;
-    return;
-  }
-  m_damage[std::size_t(m_count++)] = in;
-}
+void ShmPresenter::Damage(const win::IntRect& r) { m_damage.Add(win::Intersect(r, {0, 0, m_width, m_height})); }
 
 void ShmPresenter::Flush() {
-  if (m_broken || m_count == 0) {
-    m_count = 0;
+  if (m_broken || m_damage.Empty()) {
+    m_damage.Clear();
     return;
   }
-  for (int i = 0; i < m_count; ++i) {
-    const win::IntRect& r = m_damage[std::size_t(i)];
+  for (int i = 0; i < m_damage.Size(); ++i) {
+    const win::IntRect& r = m_damage[i];
     // Requests are done in order: the last one's completion covers all.
-    const bool last = i == m_count - 1;
+    const bool last = i == m_damage.Size() - 1;
     xcb_shm_put_image(m_conn, m_window, m_gc, std::uint16_t(m_width), std::uint16_t(m_height),
                       std::uint16_t(r.left), std::uint16_t(r.top), std::uint16_t(r.Width()),
                       std::uint16_t(r.Height()), std::int16_t(r.left), std::int16_t(r.top), 24,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0, m_shmseg, 0);
   }
-  m_count = 0;
+  m_damage.Clear();
   ++m_in_flight;
   xcb_flush(m_conn);
   // Take what already came back of earlier flushes, so that completions

@@ -6,7 +6,6 @@
 // that the server's completion events come to us and not to Qt.
 #include <xcb/xcb.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -36,7 +35,7 @@ class ShmPresenter {
 
   // Notes rectangle r of the surface for the next Flush.
   void Damage(const win::IntRect& r);
-  bool Pending() const { return m_count > 0; }
+  bool Pending() const { return !m_damage.Empty(); }
   // Puts the noted rectangles from the segment into the window, in one
   // write to the server. The server reads the segment later; it tells when
   // it is done with a completion event.
@@ -63,8 +62,7 @@ class ShmPresenter {
   const std::uint8_t* m_bits = nullptr;
   int m_width = 0, m_height = 0;
   std::uint32_t m_shmseg = 0;
-  std::array<win::IntRect, 32> m_damage{};
-  int m_count = 0;
+  win::RectList m_damage;
   int m_in_flight = 0;  // flushes whose completion has not come back
   bool m_broken = false;
 };
